@@ -1,0 +1,24 @@
+// The configuration of a run, filled once at start-up (app/configuration.h)
+// and only read afterwards. Each field keeps at most its declared capacity.
+#pragma once
+
+#include "support/bounded_text.h"
+
+namespace vantrel {
+
+struct Settings {
+  BoundedText<40> routingFileName;  // VANTREL.CNF RF, default "ROUTING.BBS"
+  BoundedText<40> dayLimit;         // VANTREL.CNF OD, default "14"
+  BoundedText<2> mailDrive;         // VANTREL.CNF MD: drive letter, no colon
+  BoundedText<3> net;               // SCHEDULE.BBS NET, zero-padded to 3
+  BoundedText<3> node;              // SCHEDULE.BBS NODE, zero-padded to 3
+  BoundedText<3> hostVersion;       // VANTREL.CNF VE: "15" or "16"
+  BoundedText<150> messageDirFile;  // the GTMDIR.BBS that was opened
+  BoundedText<150> messageBase;     // GTMDIR.BBS "~" word: holds GTMSGS, MESSAGE.CTL
+  BoundedText<150> hostBaseDir;     // GT.CNF BB line
+  BoundedText<150> gtPath;          // GTPATH
+  BoundedText<4> messageExt;        // ".MSG" (15) or ".MES" (16)
+  BoundedText<70> echoListPath;     // GTPATH + "\ECHOLIST.BBS"
+};
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+// Line-oriented console streams: standard output and error for the program's
+// one-line messages, and the setup dialogue's prompts and answers. Tests
+// replace the streams.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+std::ostream& StandardOutput();
+std::ostream& StandardError();
+std::istream& StandardInput();
+// nullptr restores the process's own stream.
+void SetConsoleStreamsForTesting(std::istream* input, std::ostream* output, std::ostream* error);
+
+// Writes text to standard output at once (no line end added).
+void ConsoleWrite(std::string_view text);
+// Reads one typed line without its line end (LF, and a CR in front of it);
+// the end of input gives "".
+std::string ConsoleReadLine();
+
+}  // namespace vantrel

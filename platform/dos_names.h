@@ -1,0 +1,47 @@
+// DOS names on the host's file system.
+//
+// A name is split at "\" and "/". "X:" in front names DOS drive X, the host
+// directory in VANTREL_DRIVE_X (X in upper case); a drive without such a
+// variable (or with an empty one) ends the run with FatalError
+// "Drive X: is not mapped: set VANTREL_DRIVE_X". A name without a drive is a
+// host path (absolute, or relative to the current directory). Every
+// component is matched against its directory's entries without regard to
+// ASCII case: an entry in exactly the written case wins, otherwise the first
+// entry the directory lists that matches; a component that matches nothing
+// is used as written. Empty components are skipped. A name with an empty
+// drive letter (":\MAILIN\...") or a NUL byte names no file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// The host path of a DOS name, or nullopt when the name names no file.
+std::optional<std::string> HostPath(std::string_view dosName);
+
+struct DirectoryEntry {
+  std::string name;  // as the directory holds it
+  std::uint64_t size = 0;
+};
+
+// "?" matches exactly one byte, letters match without regard to ASCII case,
+// every other byte ("*" included) matches only itself.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+
+// The first entry (in directory order, of any kind) whose name matches the
+// pattern's last component, inside the directory that the rest of the
+// pattern names; nullopt when none does or the directory does not exist.
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern);
+
+// Every entry of a directory in the order the directory lists them (without
+// "." and ".."); empty when the directory does not exist.
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory);
+
+// Whether a resolved host path still names an existing entry (one stat).
+bool HostEntryExists(const std::string& hostPath);
+
+}  // namespace vantrel

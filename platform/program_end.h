@@ -1,0 +1,46 @@
+// The ends of a run. Nothing in the program calls exit(): every end other
+// than the normal return of the driver throws ProgramEnd, which the program
+// entry catches in one place (app/program.cpp). Tests catch it in-process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+enum class EndKind {
+  kNormal,        // exit code 0 before the driver's own end (the setup dialogue)
+  kFatal,         // FatalError: the error screen, exit code 1; `line` is the message
+  kRuntimeError,  // the run-time error stop; `line` is the whole stderr line
+  kMessage,       // a one-line message on standard output and an exit code (echo list)
+};
+
+struct ProgramEnd {
+  EndKind kind;
+  int exitCode;
+  std::string line;
+};
+
+// DOS run-time error numbers.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+
+// Ends the run with "Runtime error N: <what> <fileName>" on standard error
+// and exit code N.
+[[noreturn]] void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName);
+
+// The run-time error number for an errno value, for a read (100) or a write
+// (101) when no specific number applies.
+int RuntimeErrorCodeFor(int errnoValue, bool writing);
+
+// Ends the run with one line on standard output and the given exit code.
+[[noreturn]] void EndWithMessage(int exitCode, std::string_view line);
+
+// Ends the run normally (exit code 0) from inside a step.
+[[noreturn]] void EndNormally();
+
+}  // namespace vantrel

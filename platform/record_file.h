@@ -1,0 +1,41 @@
+// A file of 128-byte records opened for reading and writing (MESSAGE.CTL).
+// Failures end the run with the run-time error stop; a read that delivers
+// fewer than 128 bytes is a disk read error (100).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace vantrel {
+
+inline constexpr std::size_t kRecordSize = 128;
+using RecordBytes = std::array<std::uint8_t, kRecordSize>;
+
+class RecordFile {
+ public:
+  // nullopt when the file cannot be opened for reading and writing.
+  static std::optional<RecordFile> TryOpen(std::string_view dosName);
+
+  RecordFile(RecordFile&&) noexcept;
+  RecordFile& operator=(RecordFile&&) noexcept;
+  ~RecordFile();
+
+  std::uint64_t SizeInBytes();
+  std::uint64_t Position() const;  // in bytes
+  bool AtEnd();                    // position at or past the end, in bytes
+  void Read(RecordBytes& record);
+  // Writes a record at the position and flushes it to disk.
+  void Write(const RecordBytes& record);
+  void MoveBackOneRecord();
+  void Close();
+
+ private:
+  struct State;
+  explicit RecordFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vantrel

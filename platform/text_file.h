@@ -1,0 +1,81 @@
+// DOS text files.
+//
+// Reading: a line ends at a carriage return, and one line feed directly
+// after it belongs to the line end; a line feed alone is part of the line.
+// Two modes:
+//   kOrdinary - a Ctrl-Z (26) ends the file; a line keeps its first
+//               `capacity` bytes and the rest of it is skipped (configuration
+//               files, the echo list, the routing file, VANTREL.TXT);
+//   kLossless - a line is read whole whatever its length and Ctrl-Z is an
+//               ordinary byte (message files and the work files made from
+//               them).
+// Writing: every line is followed by CR LF.
+//
+// Failures that the program does not test itself end the run with the
+// run-time error stop (platform/program_end.h).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+enum class ReadMode { kOrdinary, kLossless };
+
+class TextReader {
+ public:
+  // Opens for reading or ends with the run-time error stop.
+  static TextReader Open(std::string_view dosName, ReadMode mode, std::size_t capacity = 255);
+  // Opens for reading; nullopt when the file cannot be opened.
+  static std::optional<TextReader> TryOpen(std::string_view dosName, ReadMode mode,
+                                           std::size_t capacity = 255);
+
+  TextReader(TextReader&&) noexcept;
+  TextReader& operator=(TextReader&&) noexcept;
+  ~TextReader();
+
+  // True when no byte is left (ordinary mode: or the next byte is Ctrl-Z).
+  bool AtEnd();
+  // Reads the next line without its line end; "" at the end of the file.
+  std::string ReadLine();
+  void ReadLine(std::string& line);
+  void Close();
+
+ private:
+  struct State;
+  explicit TextReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+class TextWriter {
+ public:
+  // Creates the file (an existing one is emptied) or ends with the
+  // run-time error stop.
+  static TextWriter Create(std::string_view dosName);
+  // Writes a new version of an existing (or new) file safely: the lines go to
+  // a temporary file in the same directory; Close() flushes it to disk, gives
+  // it the old file's permission bits (and owner and group where allowed),
+  // renames it over the old file and flushes the directory. Until Close()
+  // returns, the old file is whole.
+  static TextWriter CreateReplacing(std::string_view dosName);
+
+  TextWriter(TextWriter&&) noexcept;
+  TextWriter& operator=(TextWriter&&) noexcept;
+  ~TextWriter();  // an unclosed replacing writer removes its temporary file
+
+  void WriteLine(std::string_view line);
+  void Close();
+
+ private:
+  struct State;
+  explicit TextWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Deletes a file or ends with the run-time error stop.
+void DeleteFile(std::string_view dosName);
+
+}  // namespace vantrel

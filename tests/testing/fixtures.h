@@ -1,0 +1,80 @@
+// Shared test fixtures: temporary host trees, scoped environment variables,
+// a fixed local date, captured console streams, and observing an end of the
+// run in-process.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/program_end.h"
+
+namespace vantrel::testing {
+
+// A fresh temporary directory, removed with everything in it at the end.
+// While it lives, the current directory is the directory itself (the work
+// files of a run go there), restored afterwards.
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  const std::string& root() const { return root_; }
+  // root + "/" + relative
+  std::string Path(std::string_view relative) const;
+  // Writes bytes exactly (parents created).
+  void Write(std::string_view relative, std::string_view bytes) const;
+  void MakeDirectory(std::string_view relative) const;
+  std::string Read(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+
+ private:
+  std::string root_;
+  std::string previousDirectory_;
+};
+
+// Sets (or, with nullopt, unsets) an environment variable for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+// Fixes the local date for a scope.
+class FixedDate {
+ public:
+  FixedDate(int year, int month, int day) { FixLocalDateForTesting(CalendarDate{year, month, day}); }
+  ~FixedDate() { FixLocalDateForTesting(std::nullopt); }
+};
+
+// Captures standard output and error, and feeds standard input, for a scope.
+class CapturedConsole {
+ public:
+  explicit CapturedConsole(std::string input = "");
+  ~CapturedConsole();
+  std::string Output() const { return output_.str(); }
+  std::string Error() const { return error_.str(); }
+
+ private:
+  std::istringstream input_;
+  std::ostringstream output_;
+  std::ostringstream error_;
+};
+
+// Runs `body` and returns the ProgramEnd it threw, or nullopt when it
+// returned normally.
+std::optional<ProgramEnd> EndOf(const std::function<void()>& body);
+
+// Bytes with "\n" replaced by "\r\n", for writing expected DOS text.
+std::string Dos(std::string_view lines);
+
+}  // namespace vantrel::testing
