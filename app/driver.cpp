@@ -1,0 +1,71 @@
+// The program driver: brings the parts up in their fixed order, draws the
+// status screen, hands over to the control scan and gives the screen back.
+#include "app/driver.h"
+
+#include "app/configuration.h"
+#include "app/settings.h"
+#include "app/setup_dialogue.h"
+#include "app/status_display.h"
+#include "echodata/route_table.h"
+#include "platform/environment.h"
+#include "platform/screen.h"
+#include "platform/screen_library.h"
+#include "report/control_scan.h"
+#include "report/report_job.h"
+#include "support/text.h"
+
+namespace vantrel {
+
+namespace {
+
+// The slot that keeps the user's screen while the status screen is shown.
+constexpr int kSavedScreenSlot = 1;
+
+}  // namespace
+
+void ReadSwitches(RunOptions& options) {
+  options.showEchoNames = true;
+  options.showNone = false;
+  for (const std::string& argument : CommandLineArguments()) {
+    const std::string word = UpperCase(argument);
+    if (word == "NOECHONAME") options.showEchoNames = false;
+    if (word == "SHOWNONE") options.showNone = true;
+  }
+}
+
+std::vector<std::string> RunVantrel() {
+  Screen& screen = TheScreen();
+  const int startColumn = screen.CursorColumn();
+  const int startRow = screen.CursorRow();
+
+  Settings settings;
+  CheckSetupRequest(settings);
+  LoadSettings(settings);
+  SetEchoListPath(settings);
+
+  // A fresh job: the echo list and the routing table are not loaded yet.
+  RunOptions options;
+  ReportJob job(settings, options);
+
+  SaveScreen(kSavedScreenSlot);
+  HideCursor();
+
+  DrawTitleBox();
+  DrawStatusBoxes();
+  ShowStatus("Reading echo source information");
+  DrawBarCaptions();
+
+  CountRoutedEchoes(job);
+  ReadSwitches(options);
+  ScanControlFile(job);
+
+  // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
+  RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
+  screen.MoveCursor(startColumn, startRow);
+  ReleaseSlot(kSavedScreenSlot);
+  ShowCursorNormal();
+  PresentScreen();
+  return job.closingLines;
+}
+
+}  // namespace vantrel

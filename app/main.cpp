@@ -1,0 +1,15 @@
+// Entry point: decides once whether a real terminal is there, then runs.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/terminal_renderer.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const vantrel::TerminalChoice terminal = vantrel::DetectTerminal();
+  std::optional<vantrel::TerminalRenderer> renderer;
+  if (terminal.isTerminal) renderer.emplace(terminal.colour);
+  return vantrel::RunProgram(std::move(arguments), renderer ? &*renderer : nullptr);
+}

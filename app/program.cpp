@@ -1,0 +1,55 @@
+// The one place where a run ends: every end of the driver, normal or not,
+// comes here, the terminal is handed back sane, the closing lines are
+// written, and the exit code goes back to main.
+#include "app/program.h"
+
+#include <ostream>
+
+#include "app/driver.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/program_end.h"
+#include "platform/screen.h"
+#include "platform/terminal_renderer.h"
+
+namespace vantrel {
+
+int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
+  SetCommandLineArguments(std::move(arguments));
+  if (renderer != nullptr) {
+    renderer->Begin();
+    SetScreenSink(renderer);
+  }
+
+  ProgramEnd end{EndKind::kNormal, 0, ""};
+  std::vector<std::string> closingLines;
+  try {
+    closingLines = RunVantrel();
+  } catch (const ProgramEnd& thrown) {
+    end = thrown;
+  }
+
+  SetScreenSink(nullptr);
+  if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
+
+  switch (end.kind) {
+    case EndKind::kNormal:
+      break;
+    case EndKind::kFatal:
+      // On a terminal the error screen says it; otherwise one line does.
+      if (renderer == nullptr) StandardError() << "Error: " << end.line << '\n';
+      break;
+    case EndKind::kRuntimeError:
+      StandardError() << end.line << '\n';
+      break;
+    case EndKind::kMessage:
+      StandardOutput() << end.line << '\n';
+      break;
+  }
+  for (const std::string& line : closingLines) StandardError() << line << '\n';
+  StandardOutput().flush();
+  StandardError().flush();
+  return end.exitCode;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,158 @@
+// The driver: switches, the order of a whole run and its ends, in-process
+// through RunProgram on small host trees.
+#include "app/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/environment.h"
+#include "platform/screen.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::CapturedConsole;
+using testing::Dos;
+using testing::ScopedEnv;
+using testing::TempTree;
+
+TEST(ReadSwitches, RecognisesWholeWordsInAnyCase) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool showEchoNames;
+    bool showNone;
+  };
+  const Case cases[] = {
+      {{}, true, false},
+      {{"NOECHONAME"}, false, false},
+      {{"noechoname"}, false, false},
+      {{"ShowNone"}, true, true},
+      {{"SHOWNONE", "NOECHONAME"}, false, true},
+      {{"SHOWNONE", "SHOWNONE"}, true, true},
+      {{"/NOECHONAME", "-SHOWNONE", "NOECHONAMES", "SHOW NONE"}, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    SetCommandLineArguments(c.arguments);
+    RunOptions options;
+    options.showEchoNames = false;  // ReadSwitches starts from the defaults
+    options.showNone = true;
+    ReadSwitches(options);
+    EXPECT_EQ(options.showEchoNames, c.showEchoNames);
+    EXPECT_EQ(options.showNone, c.showNone);
+  }
+}
+
+// Remembers whether the status screen ever showed its title.
+class RecordingSink : public ScreenSink {
+ public:
+  void Present(const Screen& screen) override {
+    std::string title;
+    for (int column = 9; column < 9 + 15; ++column) {
+      title += static_cast<char>(screen.At(column, 6).character);
+    }
+    if (title == " Vantrel v1.04 ") sawStatusScreen = true;
+  }
+  void Pause(int) override {}
+  bool sawStatusScreen = false;
+};
+
+// A host tree with no report message: every configuration file, an empty
+// MESSAGE.CTL and a routing file with two echoes.
+class DriverRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.Write("gt/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=D\nVE=16\n"));
+    tree_.Write("gt/SCHEDULE.BBS", Dos("NET 123\nNODE 45\n"));
+    tree_.Write("gt/GT.CNF", Dos("XX=1\n"));
+    tree_.Write("gt/GTMDIR.BBS", Dos("1 ~" + tree_.Path("msgs") + "\n"));
+    tree_.Write("gt/ROUTING.BBS",
+                Dos("ROUTING INSTRUCTIONS\n1 EBBSNEW x 123/456\n2 ELOCALS\nEND\n"));
+    tree_.Write("gt/ECHOLIST.BBS", Dos("EBBSNEW  BBS news\n"));
+    tree_.Write("msgs/MESSAGE.CTL", "");
+    tree_.MakeDirectory("d/MAILIN");
+    TheScreen().Reset();
+    SetScreenSink(nullptr);
+  }
+
+  TempTree tree_;
+  ScopedEnv gtPath_{"GTPATH", tree_.Path("gt")};
+  ScopedEnv mailDrive_{"VANTREL_DRIVE_D", tree_.Path("d")};
+};
+
+TEST_F(DriverRun, RunWithoutReportsGivesTheScreenBackAndEndsWithZero) {
+  Screen& screen = TheScreen();
+  screen.MoveCursor(1, 7);
+  screen.Write("user's own text across the status area, row 7 of the screen");
+  screen.MoveCursor(5, 20);
+  const Screen before = screen;
+
+  CapturedConsole console;
+  const int code = RunProgram({"SHOWNONE"}, nullptr);
+
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(console.Output(), "");
+  EXPECT_EQ(console.Error(), "");
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      ASSERT_EQ(screen.At(column, row), before.At(column, row)) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(screen.CursorColumn(), 5);
+  EXPECT_EQ(screen.CursorRow(), 20);
+  EXPECT_TRUE(screen.CursorVisible());
+}
+
+TEST_F(DriverRun, StatusScreenIsDrawnOnANormalRunButNotForSetup) {
+  RecordingSink sink;
+  SetScreenSink(&sink);
+  CapturedConsole console("\n\n\n\n");
+  // RunProgram installs no sink of its own without a renderer: call the
+  // driver directly so that the recording sink sees the screen.
+  SetCommandLineArguments({});
+  RunVantrel();
+  EXPECT_TRUE(sink.sawStatusScreen);
+
+  RecordingSink setupSink;
+  SetScreenSink(&setupSink);
+  SetCommandLineArguments({"x", "setup"});
+  auto end = testing::EndOf([] { RunVantrel(); });
+  SetScreenSink(nullptr);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_FALSE(setupSink.sawStatusScreen);
+}
+
+TEST_F(DriverRun, EndsAreReportedOnTheRightStreamWithTheirCodes) {
+  {
+    ScopedEnv noGtPath("GTPATH", std::nullopt);
+    CapturedConsole console;
+    EXPECT_EQ(RunProgram({}, nullptr), 1);
+    EXPECT_EQ(console.Error(), "Error: Please define GTPATH and re-run Vantrel\n");
+    EXPECT_EQ(console.Output(), "");
+  }
+  {
+    tree_.Write("gt/ECHOLIST.BBS", "");
+    std::remove(tree_.Path("gt/ECHOLIST.BBS").c_str());
+    tree_.Write("msgs/MESSAGE.CTL", "");
+    CapturedConsole console;
+    // No report is selected, so the missing echo list is never looked for.
+    EXPECT_EQ(RunProgram({}, nullptr), 0);
+  }
+  {
+    std::remove(tree_.Path("gt/SCHEDULE.BBS").c_str());
+    CapturedConsole console;
+    EXPECT_EQ(RunProgram({}, nullptr), 2);
+    EXPECT_EQ(console.Error().rfind("Runtime error 2: ", 0), 0u) << console.Error();
+    EXPECT_EQ(console.Error().back(), '\n');
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
