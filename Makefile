@@ -1,27 +1,46 @@
 # The two commands of the README: `make demo` and `make test`.
+# `make test` builds and runs every test twice: the normal build and a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build/release
+SANITIZE_BUILD ?= build/sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DVANTREL_WERROR=ON
 endif
+PREFIX ?= /usr/local
 
-.PHONY: all build test demo clean install
+.PHONY: all build build-sanitize test test-release test-sanitize demo bench install clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+build-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test: test-release test-sanitize
+
+test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The terminal scripts run in the release build only: they time a real pane.
+test-sanitize: build-sanitize
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -E '^scripts\.'
 
 demo: build
 	bash examples/run-demo.sh $(BUILD)/vantrel
 
+bench: build
+	bash bench/run-bench.sh $(BUILD)/vantrel
+
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build scratch
