@@ -33,6 +33,10 @@ class BoundedText {
   bool empty() const { return value_.empty(); }
 
   friend bool operator==(const BoundedText& a, std::string_view b) { return a.value_ == b; }
+  // Exact matches for literals and strings, which would otherwise convert
+  // equally well to std::string_view and to BoundedText.
+  friend bool operator==(const BoundedText& a, const char* b) { return a.value_ == b; }
+  friend bool operator==(const BoundedText& a, const std::string& b) { return a.value_ == b; }
   friend bool operator==(const BoundedText& a, const BoundedText& b) {
     return a.value_ == b.value_;
   }

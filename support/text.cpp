@@ -23,9 +23,10 @@ int Length(std::string_view text) { return static_cast<int>(text.size()); }
 // The byte at 1-based position `pos`, which the caller keeps in 1..length.
 char At(std::string_view text, int pos) { return text[static_cast<std::size_t>(pos - 1)]; }
 
-std::string CutResult(std::string result) {
-  if (result.size() > kTextCapacity) result.resize(kTextCapacity);
-  return result;
+// Appends `count` copies of `fill`, as many as fit below 255 bytes.
+void AppendFill(std::string& result, int count, char fill) {
+  const std::size_t room = kTextCapacity - std::min(result.size(), kTextCapacity);
+  result.append(std::min(room, static_cast<std::size_t>(std::max(count, 0))), fill);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ std::string MidChars(std::string_view text, int start, int count) {
   if (start < 1) start = 1;  // the count stays as it was
   if (count <= 0) return std::string();
   count = std::min(count, length - start + 1);
-  return std::string(t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+  return std::string(
+      t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
 int PosFrom(std::string_view text, std::string_view pattern, int start) {
@@ -164,16 +166,12 @@ std::string Centre(std::string_view text, int width, char leftFill, char rightFi
   if (length > width) return MidChars(t, length / 2 - width / 2 + 1, width);
   const int left = (width - length) / 2;
   const int right = width - length - left;
-  // Only what survives the cut to 255 bytes is ever built.
   std::string result;
   result.reserve(static_cast<std::size_t>(std::min(width, kMaxLength)));
-  result.append(static_cast<std::size_t>(std::min(left, kMaxLength)), leftFill);
+  AppendFill(result, left, leftFill);
   result.append(t.substr(0, kTextCapacity - result.size()));
-  result.append(kTextCapacity - result.size() < static_cast<std::size_t>(right)
-                    ? kTextCapacity - result.size()
-                    : static_cast<std::size_t>(right),
-                rightFill);
-  return CutResult(std::move(result));
+  AppendFill(result, right, rightFill);
+  return result;
 }
 
 std::string Replicate(std::string_view text, int n) {
@@ -209,6 +207,7 @@ std::string ZeroPad3(std::string_view text) {
 }
 
 std::int16_t ReadSignedNumber(std::string_view text) {
+  text = Cut(text);
   std::size_t i = 0;
   while (i < text.size() && text[i] == kBlank) ++i;
   bool negative = false;

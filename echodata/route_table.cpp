@@ -1,0 +1,171 @@
+// The routing table: the echo lines of the routing file's ROUTING
+// INSTRUCTIONS sections, each with its source node and the stamp of its last
+// arrival, read from the names of the echo's files in MAILIN on the mail
+// drive. Start-up only counts the echo lines (for the progress bar); the
+// first report message builds the table, and every later one shares it.
+#include "echodata/route_table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/status_display.h"
+#include "echodata/echo_list.h"
+#include "platform/dos_names.h"
+#include "platform/error_screen.h"
+#include "platform/text_file.h"
+#include "report/report_job.h"
+#include "support/text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr std::string_view kSectionStart = "ROUTING INSTRUCTIONS";
+constexpr std::string_view kSectionEnd = "END";
+constexpr std::string_view kNoStamp = "0000";
+
+std::string RoutingFilePath(const Settings& settings) {
+  return settings.gtPath + "\\" + settings.routingFileName;
+}
+
+TextReader OpenRoutingFile(const Settings& settings) {
+  std::string path = RoutingFilePath(settings);
+  std::optional<TextReader> reader = TextReader::TryOpen(path, ReadMode::kOrdinary);
+  if (!reader) FatalError(path + " does not exist!");
+  return std::move(*reader);
+}
+
+// Follows the section lines: a line that is, blanks aside, ROUTING
+// INSTRUCTIONS opens a section and one that is END closes it.
+void TrackSection(std::string_view line, bool& inSection) {
+  std::string stripped = Strip(line, 'B', ' ');
+  if (stripped == kSectionStart) inSection = true;
+  if (stripped == kSectionEnd) inSection = false;
+}
+
+bool IsEchoWord(std::string_view word) { return !word.empty() && word.front() == 'E'; }
+
+// The names in MAILIN, listed once per build. A stamp comes from the first
+// name in directory order matching "F????" + tag part; the tag part is
+// looked up in an index unless it brings wild cards of its own.
+class MailinNames {
+ public:
+  explicit MailinNames(const std::string& mailDrive)
+      : entries_(ListDirectory(mailDrive + ":\\MAILIN")) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const std::string& name = entries_[i].name;
+      if (name.size() < 5) continue;
+      index_.emplace(KeyOf(name[0], std::string_view(name).substr(5)), i);
+    }
+  }
+
+  // The stamp of the first name matching "F????" + tail, or "0000".
+  std::string StampFor(const std::string& tail) const {
+    const DirectoryEntry* match = FirstMatch(tail);
+    return match ? MidChars(match->name, 2, 4) : std::string(kNoStamp);
+  }
+
+ private:
+  // The name's first character and the part after the four stamp
+  // characters, in upper case: what a pattern without "?" in its tag part
+  // compares.
+  static std::string KeyOf(char first, std::string_view rest) {
+    std::string key(1, first);
+    key.append(rest);
+    return UpperCase(key);
+  }
+
+  const DirectoryEntry* FirstMatch(const std::string& tail) const {
+    // A separator in the tag part would name another directory, and a NUL
+    // names no file: neither finds anything in MAILIN.
+    if (tail.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) return nullptr;
+    if (tail.find('?') == std::string::npos) {
+      auto it = index_.find(KeyOf('F', tail));
+      return it == index_.end() ? nullptr : &entries_[it->second];
+    }
+    std::string pattern = "F????" + tail;
+    for (const DirectoryEntry& entry : entries_) {
+      if (MatchesDosPattern(pattern, entry.name)) return &entry;
+    }
+    return nullptr;
+  }
+
+  std::vector<DirectoryEntry> entries_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+}  // namespace
+
+void RouteTable::Add(RouteEntry entry) {
+  entries.push_back(std::move(entry));
+  // A later entry of the same tag takes over the index.
+  lastIndexByTag[entries.back().tag.str()] = entries.size() - 1;
+}
+
+const RouteEntry* RouteTable::FindLast(std::string_view tag) const {
+  auto it = lastIndexByTag.find(std::string(tag));
+  return it == lastIndexByTag.end() ? nullptr : &entries[it->second];
+}
+
+void CountRoutedEchoes(ReportJob& job) {
+  job.routedEchoCount = 0;
+  TextReader reader = OpenRoutingFile(job.settings);
+  bool inSection = false;
+  std::string line;
+  // The lines as written: only an upper-case E starts an echo tag here.
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    TrackSection(line, inSection);
+    if (inSection && IsEchoWord(WordAt(line, 2))) ++job.routedEchoCount;
+  }
+  reader.Close();
+}
+
+void BuildRouteTable(ReportJob& job) {
+  if (job.routeTableBuilt) return;
+  job.routeTableBuilt = true;
+  const Settings& settings = job.settings;
+
+  if (job.options.showEchoNames) {
+    ShowStatus("Loading ECHOLIST.BBS into memory");
+    LoadEchoList(job.echoList, settings);
+  }
+
+  RouteTable& table = job.routeTable;
+  table.entries.clear();
+  table.lastIndexByTag.clear();
+  ShowStatus("Reading echomail dates into memory");
+
+  TextReader reader = OpenRoutingFile(settings);
+  // MAILIN is listed at the first echo line, so that an unmapped mail drive
+  // stops the build there and a file without echo lines never touches it.
+  std::optional<MailinNames> mailin;
+  bool inSection = false;
+  std::string line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    std::string upper = UpperCase(line);
+    TrackSection(upper, inSection);
+    std::string word = WordAt(upper, 2);
+    if (!inSection || !IsEchoWord(word)) continue;
+
+    auto routeCount = static_cast<std::int32_t>(table.entries.size() + 1);
+    ShowProgress(12, 13, routeCount, job.routedEchoCount, kBarChar);
+
+    RouteEntry entry;
+    entry.tag = word;
+    entry.source = WordCount(upper) < 4 ? std::string("Sponsor") : WordAt(upper, 4);
+    if (!mailin) mailin.emplace(settings.mailDrive.str());
+    // The tag part comes from the whole word, before the tag is cut.
+    entry.stamp = mailin->StampFor(MidChars(word, 5, 3) + "." + LeftChars(word, 3));
+    table.Add(std::move(entry));
+  }
+  reader.Close();
+}
+
+}  // namespace vantrel
