@@ -1,0 +1,145 @@
+// Start-up configuration: where the host lives (GTPATH), our own settings
+// file VANTREL.CNF, the own address from SCHEDULE.BBS and the message base
+// directory from GT.CNF and GTMDIR.BBS, all gathered into Settings.
+#include "app/configuration.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_names.h"
+#include "platform/environment.h"
+#include "platform/error_screen.h"
+#include "platform/text_file.h"
+#include "support/bounded_text.h"
+#include "support/text.h"
+
+namespace vantrel {
+
+namespace {
+
+// Every configuration file is read through one line buffer of this size;
+// the rest of a longer line is skipped.
+constexpr std::size_t kLineCapacity = 150;
+
+// The text from `column` (counted from 1) to the end of the line.
+std::string FromColumn(std::string_view line, int column) {
+  return MidChars(line, column, static_cast<int>(kLineCapacity));
+}
+
+// Whether the line begins with `key`, compared in upper case.
+bool StartsWithKey(std::string_view line, std::string_view key) {
+  return UpperCase(LeftChars(line, static_cast<int>(key.size()))) == key;
+}
+
+// Hands every line of the reader to `onLine`, then closes the file.
+template <typename OnLine>
+void ReadEveryLine(TextReader& reader, OnLine onLine) {
+  std::string line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    onLine(line);
+  }
+  reader.Close();
+}
+
+// One line of VANTREL.CNF: key in columns 1-2, a separator nobody looks at,
+// the value from column 4 as it stands. Later lines override earlier ones.
+void ApplySettingsLine(std::string_view line, Settings& settings) {
+  if (StartsWithKey(line, "RF")) settings.routingFileName = FromColumn(line, 4);
+  if (StartsWithKey(line, "MD")) settings.mailDrive = FromColumn(line, 4);
+  if (StartsWithKey(line, "OD")) settings.dayLimit = FromColumn(line, 4);
+  if (StartsWithKey(line, "VE")) settings.hostVersion = FromColumn(line, 4);
+}
+
+// One line of SCHEDULE.BBS: only the NET and NODE lines matter.
+void ApplyScheduleLine(std::string_view line, Settings& settings) {
+  if (StartsWithKey(line, "NET")) settings.net = FromColumn(line, 5);
+  if (StartsWithKey(line, "NODE")) settings.node = FromColumn(line, 6);
+}
+
+}  // namespace
+
+void LoadSettings(Settings& settings) {
+  ReadSettingsFile(settings);
+  ReadHostFiles(settings);
+  ChooseMessageExt(settings);
+}
+
+void ReadSettingsFile(Settings& settings) {
+  settings.routingFileName = "ROUTING.BBS";
+  settings.dayLimit = "14";
+
+  settings.gtPath = EnvironmentValue("GTPATH");
+  if (settings.gtPath.empty()) FatalError("Please define GTPATH and re-run Vantrel");
+
+  // Looking the file up first tells a missing file (the user has not run
+  // setup yet) from one that is there but cannot be read.
+  const std::string settingsFile = settings.gtPath + "\\VANTREL.CNF";
+  if (!FindFirstEntry(settingsFile)) FatalError("Please run \"Vantrel setup\"");
+  TextReader cnf = TextReader::Open(settingsFile, ReadMode::kOrdinary, kLineCapacity);
+  ReadEveryLine(cnf, [&](std::string_view line) { ApplySettingsLine(line, settings); });
+
+  TextReader schedule =
+      TextReader::Open(settings.gtPath + "\\SCHEDULE.BBS", ReadMode::kOrdinary, kLineCapacity);
+  ReadEveryLine(schedule, [&](std::string_view line) { ApplyScheduleLine(line, settings); });
+
+  settings.net = ZeroPad3(settings.net);
+  settings.node = ZeroPad3(settings.node);
+}
+
+void ReadHostFiles(Settings& settings) {
+  settings.messageBase = "";
+
+  const std::string hostConfig = settings.gtPath + "\\GT.CNF";
+  std::optional<TextReader> gtCnf =
+      TextReader::TryOpen(hostConfig, ReadMode::kOrdinary, kLineCapacity);
+  if (!gtCnf) FatalError(hostConfig + " does not exist");
+  ReadEveryLine(*gtCnf, [&](std::string_view line) {
+    if (StartsWithKey(line, "BB")) settings.hostBaseDir = FromColumn(line, 4);
+  });
+
+  // GTMDIR.BBS lives in the host's base directory when GT.CNF names one.
+  // A base directory on a drive that is not mapped ends the run while the
+  // name is resolved: the sysop has to add the mapping, not get a fallback.
+  settings.messageDirFile = settings.hostBaseDir.empty() ? settings.gtPath + "\\GTMDIR.BBS"
+                                                         : settings.hostBaseDir + "\\GTMDIR.BBS";
+  std::optional<TextReader> messageDirs =
+      TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
+  if (!messageDirs) {
+    settings.messageDirFile = settings.gtPath + "\\GTMDir.BBS";
+    messageDirs = TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
+    if (!messageDirs) FatalError("Sorry! I cannot find GTMDIR.BBS");
+  }
+
+  // The first line whose second word starts with "~" names the message base.
+  bool found = false;
+  ReadEveryLine(*messageDirs, [&](std::string_view line) {
+    if (found) return;
+    const std::string word = WordAt(line, 2);
+    if (!word.empty() && word.front() == '~') {
+      settings.messageBase = std::string_view(word).substr(1);
+      found = true;
+    }
+  });
+}
+
+void ChooseMessageExt(Settings& settings) {
+  if (settings.hostVersion.str() == "15") {
+    settings.messageExt = ".MSG";
+  } else if (settings.hostVersion.str() == "16") {
+    settings.messageExt = ".MES";
+  } else {
+    settings.messageExt = "";
+  }
+}
+
+void SetEchoListPath(Settings& settings) {
+  // GTPATH is cut to the field's size before the name is appended, and the
+  // whole name once more.
+  const decltype(settings.echoListPath) gtPath = EnvironmentValue("GTPATH");
+  settings.echoListPath = gtPath + "\\ECHOLIST.BBS";
+}
+
+}  // namespace vantrel
