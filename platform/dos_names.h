@@ -29,12 +29,15 @@ struct DirectoryEntry {
 };
 
 // "?" matches exactly one byte, letters match without regard to ASCII case,
-// every other byte ("*" included) matches only itself.
+// every other byte ("*" included) matches only itself. A pattern holding "\"
+// or "/" (separators in a DOS name) matches nothing.
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 // The first entry (in directory order, of any kind) whose name matches the
 // pattern's last component, inside the directory that the rest of the
 // pattern names; nullopt when none does or the directory does not exist.
+// Wild cards work in the last component only: a "?" in the directory part
+// names no directory. A plain name finds its exact-case entry first.
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern);
 
 // Every entry of a directory in the order the directory lists them (without

@@ -16,7 +16,8 @@ using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
 class RecordFile {
  public:
-  // nullopt when the file cannot be opened for reading and writing.
+  // nullopt when the file cannot be opened for reading and writing (as
+  // TextReader::TryOpen: a failure of the disk itself still stops the run).
   static std::optional<RecordFile> TryOpen(std::string_view dosName);
 
   RecordFile(RecordFile&&) noexcept;

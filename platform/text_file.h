@@ -29,7 +29,9 @@ class TextReader {
  public:
   // Opens for reading or ends with the run-time error stop.
   static TextReader Open(std::string_view dosName, ReadMode mode, std::size_t capacity = 255);
-  // Opens for reading; nullopt when the file cannot be opened.
+  // Opens for reading; nullopt when the file cannot be opened (missing,
+  // a directory, no access). A failure of the disk itself (an I/O error,
+  // too many open files) still ends with the run-time error stop.
   static std::optional<TextReader> TryOpen(std::string_view dosName, ReadMode mode,
                                            std::size_t capacity = 255);
 

@@ -1,0 +1,210 @@
+// DOS names on the host's file system: drive mapping, case-insensitive
+// resolution of each component, and the directory search.
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/environment.h"
+#include "platform/error_screen.h"
+
+namespace vantrel {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// "" stands for the current directory in the paths built here.
+std::string DirectoryForSystem(const std::string& directory) {
+  return directory.empty() ? "." : directory;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+bool IsDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The entry of `directory` that `component` names: the one in exactly the
+// written case, else the first listed that matches without regard to case;
+// nullopt when none does.
+std::optional<std::string> MatchComponent(const std::string& directory,
+                                          std::string_view component) {
+  struct stat info {};
+  const std::string exact = Join(directory, component);
+  if (lstat(exact.c_str(), &info) == 0) return std::string(component);
+  DirHandle dir(opendir(DirectoryForSystem(directory).c_str()));
+  if (dir) {
+    while (const dirent* entry = readdir(dir.get())) {
+      if (SameIgnoringCase(entry->d_name, component)) return std::string(entry->d_name);
+    }
+  }
+  return std::nullopt;
+}
+
+// A DOS name split into where it starts and its components.
+struct SplitName {
+  bool namesNoFile = false;
+  std::string base;  // "" for the current directory
+  std::vector<std::string_view> components;
+};
+
+SplitName Split(std::string_view dosName) {
+  SplitName split;
+  if (dosName.find('\0') != std::string_view::npos || (!dosName.empty() && dosName[0] == ':')) {
+    split.namesNoFile = true;
+    return split;
+  }
+  std::string_view rest = dosName;
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    const char letter = AsciiUpper(rest[0]);
+    const std::string variable = std::string("VANTREL_DRIVE_") + letter;
+    split.base = EnvironmentValue(variable);
+    if (split.base.empty()) {
+      FatalError(std::string("Drive ") + letter + ": is not mapped: set " + variable);
+    }
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsSeparator(rest[0])) {
+    split.base = "/";
+  }
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > start) split.components.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return split;
+}
+
+// The host path of the directory part and components of a split name; once
+// one component is not found, the rest cannot be found either.
+std::string ResolveComponents(const SplitName& split) {
+  std::string path = split.base;
+  bool exists = true;
+  for (std::string_view component : split.components) {
+    std::optional<std::string> found;
+    if (exists) found = MatchComponent(path, component);
+    exists = found.has_value();
+    path = Join(path, exists ? std::string_view(*found) : component);
+  }
+  return path;
+}
+
+std::uint64_t EntrySize(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return 0;
+  // DOS gives a directory no size.
+  if (S_ISDIR(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+std::optional<std::string> HostPath(std::string_view dosName) {
+  const SplitName split = Split(dosName);
+  if (split.namesNoFile) return std::nullopt;
+  return ResolveComponents(split);
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  if (pattern.size() != name.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    // A separator in a pattern would name another directory: never a match.
+    if (IsSeparator(pattern[i]) || pattern[i] == '\0') return false;
+    if (pattern[i] == '?') continue;
+    if (AsciiUpper(pattern[i]) != AsciiUpper(name[i])) return false;
+  }
+  return true;
+}
+
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
+  std::size_t lastSeparator = dosPattern.find_last_of("\\/");
+  std::string_view directoryPart;
+  std::string_view pattern;
+  if (lastSeparator == std::string_view::npos) {
+    // "C:NAME" searches the drive's directory.
+    const bool drive =
+        dosPattern.size() >= 2 && dosPattern[1] == ':' && IsAsciiLetter(dosPattern[0]);
+    directoryPart = dosPattern.substr(0, drive ? 2 : 0);
+    pattern = dosPattern.substr(drive ? 2 : 0);
+  } else {
+    directoryPart = dosPattern.substr(0, lastSeparator + 1);
+    pattern = dosPattern.substr(lastSeparator + 1);
+  }
+  const SplitName split = Split(directoryPart);
+  if (split.namesNoFile || pattern.empty() || pattern.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  // Wild cards work in the last component only; a "?" further up (as when
+  // an echo tag brings a separator in) names no directory.
+  for (std::string_view component : split.components) {
+    if (component.find('?') != std::string_view::npos) return std::nullopt;
+  }
+  const std::string directory = ResolveComponents(split);
+
+  if (pattern.find('?') == std::string_view::npos) {
+    // A plain name: the entry in exactly the written case wins, as it does
+    // when the name is opened.
+    const std::string exact = Join(directory, pattern);
+    struct stat info {};
+    if (lstat(exact.c_str(), &info) == 0) {
+      return DirectoryEntry{std::string(pattern), EntrySize(exact)};
+    }
+  }
+  DirHandle dir(opendir(DirectoryForSystem(directory).c_str()));
+  if (!dir) return std::nullopt;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (IsDotEntry(entry->d_name)) continue;
+    if (MatchesDosPattern(pattern, entry->d_name)) {
+      return DirectoryEntry{entry->d_name, EntrySize(Join(directory, entry->d_name))};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
+  std::vector<DirectoryEntry> entries;
+  const std::optional<std::string> directory = HostPath(dosDirectory);
+  if (!directory) return entries;
+  DirHandle dir(opendir(DirectoryForSystem(*directory).c_str()));
+  if (!dir) return entries;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (IsDotEntry(entry->d_name)) continue;
+    entries.push_back(DirectoryEntry{entry->d_name, EntrySize(Join(*directory, entry->d_name))});
+  }
+  return entries;
+}
+
+bool HostEntryExists(const std::string& hostPath) {
+  struct stat info {};
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,92 @@
+// The counter of file operations and the test-only failure of one of them,
+// with the counted POSIX calls that every file operation of the platform
+// layer goes through.
+#include "platform/fault_injection.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_operations.h"
+
+namespace vantrel {
+
+namespace {
+
+std::int64_t operationCount = 0;
+std::int64_t failingOperation = 0;
+
+}  // namespace
+
+std::int64_t FileOperationCount() { return operationCount; }
+
+void ResetFileOperationCount() { operationCount = 0; }
+
+void FailFileOperationForTesting(std::int64_t n) { failingOperation = n; }
+
+namespace file_operations {
+
+bool CountOperation() {
+  ++operationCount;
+  return failingOperation != 0 && operationCount == failingOperation;
+}
+
+namespace {
+
+// Runs a counted call: the injected failure, else the call retried on EINTR.
+template <typename Call>
+auto Counted(Call call) -> decltype(call()) {
+  if (CountOperation()) {
+    errno = EIO;
+    return -1;
+  }
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+int Open(const std::string& path, int flags, mode_t mode) {
+  return Counted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+int MakeTemporary(std::string& pathTemplate) {
+  return Counted([&] { return ::mkostemp(pathTemplate.data(), O_CLOEXEC); });
+}
+
+ssize_t Read(int fd, void* buffer, std::size_t size) {
+  return Counted([&] { return ::read(fd, buffer, size); });
+}
+
+ssize_t Write(int fd, const void* buffer, std::size_t size) {
+  return Counted([&] { return ::write(fd, buffer, size); });
+}
+
+off_t Seek(int fd, off_t offset, int whence) {
+  return Counted([&] { return ::lseek(fd, offset, whence); });
+}
+
+int Sync(int fd) {
+  return Counted([&] { return ::fsync(fd); });
+}
+
+int SyncData(int fd) {
+  return Counted([&] { return ::fdatasync(fd); });
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  return Counted([&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+int Unlink(const std::string& path) {
+  return Counted([&] { return ::unlink(path.c_str()); });
+}
+
+}  // namespace file_operations
+
+}  // namespace vantrel

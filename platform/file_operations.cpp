@@ -1,0 +1,83 @@
+// Shared steps of the file services: resolving a DOS name for opening,
+// choosing the run-time error number of a failure, and writing in full.
+#include "platform/file_operations.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "platform/dos_names.h"
+#include "platform/program_end.h"
+
+namespace vantrel::file_operations {
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = Write(fd, data, size);
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ParentDirectoryExists(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  std::string parent;
+  if (slash == std::string::npos) {
+    parent = ".";
+  } else if (slash == 0) {
+    parent = "/";
+  } else {
+    parent = hostPath.substr(0, slash);
+  }
+  struct stat info {};
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Resolved Resolve(std::string_view dosName) {
+  Resolved resolved;
+  resolved.hostPath = HostPath(dosName);
+  if (!resolved.hostPath) {
+    resolved.failureCode =
+        dosName.find('\0') != std::string_view::npos ? kFileNotFound : kPathNotFound;
+  }
+  return resolved;
+}
+
+int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating) {
+  if (errnoValue == ENOENT) {
+    // Creating fails with ENOENT only for a missing directory; opening
+    // tells a missing file from a missing directory by the parent.
+    if (creating || !ParentDirectoryExists(hostPath)) return kPathNotFound;
+    return kFileNotFound;
+  }
+  return RuntimeErrorCodeFor(errnoValue, creating);
+}
+
+bool IsCannotOpen(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ENXIO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void StopFor(int errnoValue, bool writing, std::string_view what, std::string_view dosName) {
+  RuntimeErrorStop(RuntimeErrorCodeFor(errnoValue, writing), what, dosName);
+}
+
+}  // namespace vantrel::file_operations

@@ -1,0 +1,60 @@
+// The platform layer's own file operations: the POSIX calls that the
+// fault-injection counter sees (platform/fault_injection.h), and the shared
+// steps of opening a DOS name and ending with the run-time error stop.
+// Internal to platform/; the rest of the program uses text_file.h,
+// record_file.h and dos_names.h.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::file_operations {
+
+// True when the operation being counted now is the one a test asked to
+// fail; every call below asks once.
+bool CountOperation();
+
+// The POSIX calls, each counted once; a failing one returns -1 with errno
+// EIO. EINTR is retried inside.
+int Open(const std::string& path, int flags, mode_t mode = 0);
+int MakeTemporary(std::string& pathTemplate);  // mkstemp: O_CREAT | O_EXCL
+ssize_t Read(int fd, void* buffer, std::size_t size);
+ssize_t Write(int fd, const void* buffer, std::size_t size);
+off_t Seek(int fd, off_t offset, int whence);
+int Sync(int fd);      // fsync
+int SyncData(int fd);  // fdatasync
+int Rename(const std::string& from, const std::string& to);
+int Unlink(const std::string& path);
+
+// Writes every byte or returns false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// Whether the directory that would hold `hostPath` exists.
+bool ParentDirectoryExists(const std::string& hostPath);
+
+// A DOS name resolved for opening, or the run-time error number for a name
+// that names no file (2 for a NUL byte, 3 for an empty drive letter).
+struct Resolved {
+  std::optional<std::string> hostPath;
+  int failureCode = 0;
+};
+Resolved Resolve(std::string_view dosName);
+
+// The run-time error number for a failed open or create of `hostPath`:
+// a missing file is 2, a missing directory on the way 3.
+int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating);
+
+// Whether a failed open means "the file cannot be opened" (a TryOpen gives
+// nullopt) rather than a failure of the disk or the system (the run-time
+// error stop even there).
+bool IsCannotOpen(int errnoValue);
+
+// Ends with the run-time error stop for errno, in the caller's kind.
+[[noreturn]] void StopFor(int errnoValue, bool writing, std::string_view what,
+                          std::string_view dosName);
+
+}  // namespace vantrel::file_operations

@@ -1,0 +1,314 @@
+// DOS text files: the buffered line reader in its two modes, the CR LF
+// writer, the safe replacement of a file and file deletion.
+#include "platform/text_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file_operations.h"
+#include "platform/program_end.h"
+
+namespace vantrel {
+
+namespace ops = file_operations;
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+// Opens a DOS name for reading; -1 when it cannot be opened and the caller
+// only tries (a failure of the disk itself still stops the run).
+int OpenForReading(std::string_view dosName, bool tryOnly) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) {
+    if (tryOnly) return -1;
+    RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
+  }
+  const int fd = ops::Open(*resolved.hostPath, O_RDONLY);
+  if (fd < 0) {
+    const int error = errno;
+    if (tryOnly && ops::IsCannotOpen(error)) return -1;
+    RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
+                     dosName);
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    if (tryOnly) return -1;
+    RuntimeErrorStop(kAccessDenied, "cannot open", dosName);
+  }
+  return fd;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+struct TextReader::State {
+  std::string dosName;
+  int fd = -1;
+  ReadMode mode = ReadMode::kOrdinary;
+  std::size_t capacity = 255;
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  std::size_t position = 0;
+  std::size_t length = 0;
+  bool noMoreBytes = false;  // the file's last byte is in the buffer
+  bool stoppedAtCtrlZ = false;
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Whether a byte is at `position`, reading the next block when needed.
+  bool HasByte() {
+    if (position < length) return true;
+    if (noMoreBytes || fd < 0) return false;
+    const ssize_t got = ops::Read(fd, buffer.get(), kBufferSize);
+    if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
+    position = 0;
+    length = static_cast<std::size_t>(got);
+    if (got == 0) noMoreBytes = true;
+    return got > 0;
+  }
+
+  // The end of the line's bytes in the buffer from `position`: a CR, in
+  // ordinary mode also a Ctrl-Z, or the end of the buffer.
+  std::size_t LineStop() const {
+    const char* start = buffer.get() + position;
+    const std::size_t size = length - position;
+    if (mode == ReadMode::kLossless) {
+      const void* cr = std::memchr(start, '\r', size);
+      return cr == nullptr ? length
+                           : static_cast<std::size_t>(static_cast<const char*>(cr) - buffer.get());
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      if (start[i] == '\r' || start[i] == kCtrlZ) return position + i;
+    }
+    return length;
+  }
+};
+
+TextReader::TextReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TextReader::TextReader(TextReader&&) noexcept = default;
+TextReader& TextReader::operator=(TextReader&&) noexcept = default;
+TextReader::~TextReader() = default;
+
+TextReader TextReader::Open(std::string_view dosName, ReadMode mode, std::size_t capacity) {
+  auto state = std::make_unique<State>();
+  state->dosName = dosName;
+  state->mode = mode;
+  state->capacity = capacity;
+  state->fd = OpenForReading(dosName, false);
+  return TextReader(std::move(state));
+}
+
+std::optional<TextReader> TextReader::TryOpen(std::string_view dosName, ReadMode mode,
+                                              std::size_t capacity) {
+  const int fd = OpenForReading(dosName, true);
+  if (fd < 0) return std::nullopt;
+  auto state = std::make_unique<State>();
+  state->dosName = dosName;
+  state->mode = mode;
+  state->capacity = capacity;
+  state->fd = fd;
+  return TextReader(std::move(state));
+}
+
+bool TextReader::AtEnd() {
+  if (!state_) return true;
+  State& s = *state_;
+  if (s.stoppedAtCtrlZ || !s.HasByte()) return true;
+  if (s.mode == ReadMode::kOrdinary && s.buffer[s.position] == kCtrlZ) {
+    s.stoppedAtCtrlZ = true;
+    return true;
+  }
+  return false;
+}
+
+std::string TextReader::ReadLine() {
+  std::string line;
+  ReadLine(line);
+  return line;
+}
+
+void TextReader::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) return;
+  State& s = *state_;
+  while (s.HasByte()) {
+    const std::size_t stop = s.LineStop();
+    const char* bytes = s.buffer.get() + s.position;
+    std::size_t take = stop - s.position;
+    if (s.mode == ReadMode::kOrdinary) {
+      // The rest of a line longer than the capacity is skipped.
+      take = std::min(take, s.capacity - std::min(s.capacity, line.size()));
+    }
+    line.append(bytes, take);
+    s.position = stop;
+    if (stop == s.length) continue;
+    if (s.buffer[stop] == kCtrlZ) {
+      s.stoppedAtCtrlZ = true;
+      return;
+    }
+    ++s.position;  // the CR
+    if (s.HasByte() && s.buffer[s.position] == '\n') ++s.position;
+    return;
+  }
+}
+
+void TextReader::Close() {
+  if (state_ && state_->fd >= 0) {
+    ::close(state_->fd);
+    state_->fd = -1;
+    state_->position = state_->length = 0;
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+struct TextWriter::State {
+  std::string dosName;
+  int fd = -1;
+  std::string pending;
+  // For a replacing writer: the file to replace and the temporary file
+  // that holds the new content until Close() renames it over.
+  bool replacing = false;
+  std::string targetPath;
+  std::string temporaryPath;
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+    if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+  }
+
+  void Flush() {
+    if (pending.empty()) return;
+    if (!ops::WriteAll(fd, pending.data(), pending.size())) {
+      ops::StopFor(errno, true, "cannot write", dosName);
+    }
+    pending.clear();
+  }
+
+  // Gives the new file the old one's owner, group and permission bits (or,
+  // for a new file, those of a file created here).
+  void TakeOverAttributes() {
+    struct stat old {};
+    if (::stat(targetPath.c_str(), &old) == 0) {
+      // Owner first: a change of owner may clear the set-id bits.
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
+        ops::StopFor(errno, true, "cannot write", dosName);
+      }
+      if (fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM) {
+        ops::StopFor(errno, true, "cannot write", dosName);
+      }
+      return;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0 && errno != EPERM) {
+      ops::StopFor(errno, true, "cannot write", dosName);
+    }
+  }
+
+  void SyncDirectory() {
+    const int directory = ops::Open(ParentOf(targetPath), O_RDONLY | O_DIRECTORY);
+    if (directory < 0) ops::StopFor(errno, true, "cannot write", dosName);
+    const int synced = ops::Sync(directory);
+    const int error = errno;
+    ::close(directory);
+    // Some file systems cannot flush a directory; the rename stands there.
+    if (synced != 0 && error != EINVAL) ops::StopFor(error, true, "cannot write", dosName);
+  }
+};
+
+TextWriter::TextWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TextWriter::TextWriter(TextWriter&&) noexcept = default;
+TextWriter& TextWriter::operator=(TextWriter&&) noexcept = default;
+TextWriter::~TextWriter() = default;
+
+TextWriter TextWriter::Create(std::string_view dosName) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot create", dosName);
+  const int fd = ops::Open(*resolved.hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    RuntimeErrorStop(ops::OpenFailureCode(errno, *resolved.hostPath, true), "cannot create",
+                     dosName);
+  }
+  auto state = std::make_unique<State>();
+  state->dosName = dosName;
+  state->fd = fd;
+  return TextWriter(std::move(state));
+}
+
+TextWriter TextWriter::CreateReplacing(std::string_view dosName) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot create", dosName);
+  auto state = std::make_unique<State>();
+  state->dosName = dosName;
+  state->replacing = true;
+  state->targetPath = *resolved.hostPath;
+  std::string pattern = ParentOf(state->targetPath) + "/.vantrel-XXXXXX";
+  const int fd = ops::MakeTemporary(pattern);
+  if (fd < 0) {
+    RuntimeErrorStop(ops::OpenFailureCode(errno, state->targetPath, true), "cannot create",
+                     dosName);
+  }
+  state->fd = fd;
+  state->temporaryPath = pattern;
+  return TextWriter(std::move(state));
+}
+
+void TextWriter::WriteLine(std::string_view line) {
+  if (!state_ || state_->fd < 0) return;
+  State& s = *state_;
+  s.pending.append(line);
+  s.pending.append("\r\n");
+  if (s.pending.size() >= kBufferSize) s.Flush();
+}
+
+void TextWriter::Close() {
+  if (!state_ || state_->fd < 0) return;
+  State& s = *state_;
+  s.Flush();
+  if (s.replacing) {
+    if (ops::Sync(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+    s.TakeOverAttributes();
+  }
+  const int closed = ::close(s.fd);
+  s.fd = -1;
+  if (closed != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  if (!s.replacing) return;
+  if (ops::Rename(s.temporaryPath, s.targetPath) != 0) {
+    RuntimeErrorStop(RuntimeErrorCodeFor(errno, true), "cannot replace", s.dosName);
+  }
+  s.temporaryPath.clear();
+  s.SyncDirectory();
+}
+
+// ---------------------------------------------------------------- deleting
+
+void DeleteFile(std::string_view dosName) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot delete", dosName);
+  if (ops::Unlink(*resolved.hostPath) != 0) {
+    const int error = errno;
+    const int code = error == ENOENT ? ops::OpenFailureCode(error, *resolved.hostPath, false)
+                                     : RuntimeErrorCodeFor(error, true);
+    RuntimeErrorStop(code, "cannot delete", dosName);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,215 @@
+// DOS names on the host: case-insensitive resolution, drives, and the
+// directory search with "?" patterns.
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::EndOf;
+using testing::ScopedEnv;
+using testing::TempTree;
+
+// The first entry the directory lists whose name equals `name` ignoring case.
+std::string FirstListedLike(std::string_view directory, std::string_view name) {
+  for (const DirectoryEntry& entry : ListDirectory(directory)) {
+    if (entry.name.size() == name.size() && MatchesDosPattern(name, entry.name)) return entry.name;
+  }
+  return "";
+}
+
+TEST(HostPath, MatchesEveryLevelWithoutRegardToCase) {
+  TempTree tree;
+  tree.Write("Gt/MsgS/File.Txt", "x");
+  EXPECT_EQ(HostPath("GT\\MSGS\\FILE.TXT"), "Gt/MsgS/File.Txt");
+  EXPECT_EQ(HostPath("gt/msgs/file.txt"), "Gt/MsgS/File.Txt");
+  EXPECT_EQ(HostPath(tree.Path("GT") + "\\msgs\\FILE.txt"), tree.Path("Gt/MsgS/File.Txt"));
+}
+
+TEST(HostPath, UsesAComponentThatMatchesNothingAsWritten) {
+  TempTree tree;
+  tree.MakeDirectory("Gt");
+  EXPECT_EQ(HostPath("GT\\New\\Name.Txt"), "Gt/New/Name.Txt");
+  EXPECT_EQ(HostPath("Fresh.TXT"), "Fresh.TXT");
+}
+
+TEST(HostPath, SkipsEmptyComponents) {
+  TempTree tree;
+  tree.Write("Gt/Gt.Cnf", "x");
+  EXPECT_EQ(HostPath("GT\\\\GT.CNF"), "Gt/Gt.Cnf");
+  EXPECT_EQ(HostPath("GT\\"), "Gt");
+  EXPECT_EQ(HostPath("\\" + tree.root().substr(1) + "\\gt\\\\gt.cnf"), tree.Path("Gt/Gt.Cnf"));
+}
+
+TEST(HostPath, PrefersTheEntryInExactlyTheWrittenCase) {
+  // Several spellings, so that only the exact-case rule can find each one.
+  const char* spellings[] = {"data.txt", "DATA.TXT", "Data.Txt", "dAta.txt", "daTa.TXT"};
+  TempTree tree;
+  for (const char* name : spellings) tree.Write(name, name);
+  for (const char* name : spellings) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(HostPath(name), name);
+    const auto found = FindFirstEntry(name);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->name, name);
+  }
+  // None in the written case: the one the directory lists first.
+  EXPECT_EQ(HostPath("DaTa.TxT"), FirstListedLike(".", "DaTa.TxT"));
+  EXPECT_EQ(FindFirstEntry("DaTa.TxT")->name, FirstListedLike(".", "DaTa.TxT"));
+}
+
+TEST(HostPath, MapsADriveLetterThroughItsVariable) {
+  TempTree tree;
+  tree.Write("cdrive/Gt/Schedule.Bbs", "x");
+  ScopedEnv drive("VANTREL_DRIVE_C", tree.Path("cdrive"));
+  EXPECT_EQ(HostPath("C:\\GT\\SCHEDULE.BBS"), tree.Path("cdrive/Gt/Schedule.Bbs"));
+  EXPECT_EQ(HostPath("c:/gt/schedule.bbs"), tree.Path("cdrive/Gt/Schedule.Bbs"));
+  EXPECT_EQ(HostPath("C:"), tree.Path("cdrive"));
+}
+
+TEST(HostPath, EndsWithAFatalErrorForAnUnmappedDrive) {
+  TempTree tree;
+  ScopedEnv unset("VANTREL_DRIVE_Q", std::nullopt);
+  ScopedEnv empty("VANTREL_DRIVE_R", "");
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"q:\\GT\\GT.CNF", "Drive Q: is not mapped: set VANTREL_DRIVE_Q"},
+      {"R:\\MAILIN", "Drive R: is not mapped: set VANTREL_DRIVE_R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto end = EndOf([&] { HostPath(c.name); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kFatal);
+    EXPECT_EQ(end->exitCode, 1);
+    EXPECT_EQ(end->line, c.message);
+    const auto searchEnd = EndOf([&] { FindFirstEntry(std::string(c.name) + "\\F????"); });
+    ASSERT_TRUE(searchEnd.has_value());
+    EXPECT_EQ(searchEnd->line, c.message);
+  }
+}
+
+TEST(HostPath, AnEmptyDriveLetterNamesNoDirectory) {
+  TempTree tree;
+  tree.Write("MAILIN/F1234DEF.EAB", "x");
+  EXPECT_EQ(HostPath(":\\MAILIN\\F1234DEF.EAB"), std::nullopt);
+  EXPECT_EQ(FindFirstEntry(":\\MAILIN\\F????DEF.EAB"), std::nullopt);
+  EXPECT_TRUE(ListDirectory(":\\MAILIN").empty());
+}
+
+TEST(HostPath, ANameWithANulByteNamesNoFile) {
+  TempTree tree;
+  tree.Write("A", "x");
+  tree.Write("A.TXT", "x");
+  const std::string name("A\0.TXT", 6);
+  EXPECT_EQ(HostPath(name), std::nullopt);
+  EXPECT_EQ(FindFirstEntry(name), std::nullopt);
+  EXPECT_EQ(FindFirstEntry(std::string("?\0", 2)), std::nullopt);
+}
+
+TEST(MatchesDosPattern, TreatsOnlyTheQuestionMarkAsAWildCard) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"F????DEF.EAB", "F3456DEF.EAB", true},
+      {"f????def.eab", "F3456DEF.EAB", true},
+      {"F????DEF.EAB", "F345DEF.EAB", false},  // "?" is exactly one byte
+      {"F????DEF.EAB", "F34567DEF.EAB", false},
+      {"F????.EAB", "F3456.EAB", true},
+      {"*.EAB", "F3456.EAB", false},  // "*" is an ordinary byte
+      {"*.EAB", "*.eab", true},
+      {"\x84X", "\x8EX", false},  // only ASCII letters fold
+      {"A\\B", "A\\B", false},    // a separator never matches
+      {"A/B", "A/B", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.matches);
+  }
+}
+
+TEST(FindFirstEntry, GivesTheNameAndSizeOfAMatch) {
+  TempTree tree;
+  tree.Write("Mailin/F3456DEF.EAB", "12345");
+  tree.Write("Mailin/F3456XYZ.EAB", "1");
+  const auto found = FindFirstEntry("MAILIN\\f????def.eab");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, "F3456DEF.EAB");
+  EXPECT_EQ(found->size, 5u);
+  EXPECT_EQ(FindFirstEntry("MAILIN\\F????ABC.EAB"), std::nullopt);
+  EXPECT_EQ(FindFirstEntry("NOWHERE\\F????DEF.EAB"), std::nullopt);
+  EXPECT_EQ(FindFirstEntry("MAILIN\\"), std::nullopt);
+}
+
+TEST(FindFirstEntry, GivesTheFirstMatchInDirectoryOrder) {
+  TempTree tree;
+  for (const char* name : {"F3500DEF.EAB", "F3456DEF.EAB", "F0001DEF.EAB", "F9999DEF.EAB"}) {
+    tree.Write(std::string("MAILIN/") + name, "x");
+  }
+  std::string firstListed;
+  for (const DirectoryEntry& entry : ListDirectory("MAILIN")) {
+    if (firstListed.empty() && MatchesDosPattern("F????DEF.EAB", entry.name)) {
+      firstListed = entry.name;
+    }
+  }
+  const auto found = FindFirstEntry("MAILIN\\F????DEF.EAB");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, firstListed);
+}
+
+TEST(FindFirstEntry, AcceptsEntriesOfAnyKind) {
+  TempTree tree;
+  tree.MakeDirectory("GT/VANTREL.CNF");
+  const auto found = FindFirstEntry("GT\\VANTREL.CNF");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, "VANTREL.CNF");
+  EXPECT_EQ(found->size, 0u);
+}
+
+TEST(FindFirstEntry, MatchesNothingWhereATagBringsInASeparator) {
+  TempTree tree;
+  // A file whose host name holds the backslash, and a directory named like
+  // the part of the pattern before the tag's slash: neither may match.
+  tree.Write("MAILIN/F1234D\\E.EAB", "x");
+  tree.Write("MAILIN/F????D/E.EAB", "x");
+  tree.Write("MAILIN/F1234DEF.A/B", "x");
+  EXPECT_EQ(FindFirstEntry("MAILIN\\F????D\\E.EAB"), std::nullopt);
+  EXPECT_EQ(FindFirstEntry("MAILIN\\F????D/E.EAB"), std::nullopt);
+  EXPECT_EQ(FindFirstEntry("MAILIN\\F????DEF.A/B"), std::nullopt);
+}
+
+TEST(ListDirectory, ListsEveryEntryWithoutTheDotEntries) {
+  TempTree tree;
+  tree.Write("Mailin/ONE", "1");
+  tree.Write("Mailin/TWO", "22");
+  tree.MakeDirectory("Mailin/SUB");
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : ListDirectory("MAILIN")) {
+    names.push_back(entry.name + ":" + std::to_string(entry.size));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ONE:1", "SUB:0", "TWO:2"}));
+  EXPECT_TRUE(ListDirectory("NOWHERE").empty());
+}
+
+TEST(HostEntryExists, SeesAnEntryComeAndGo) {
+  TempTree tree;
+  tree.Write("A.TXT", "x");
+  EXPECT_TRUE(HostEntryExists("A.TXT"));
+  EXPECT_FALSE(HostEntryExists("B.TXT"));
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,260 @@
+// Text files: the line rules of both reading modes, the CR LF writer, the
+// lossless round trip, and the safe replacement of a file.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/fault_injection.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::Dos;
+using testing::EndOf;
+using testing::TempTree;
+
+std::vector<std::string> ReadAll(std::string_view name, ReadMode mode, std::size_t capacity) {
+  TextReader reader = TextReader::Open(name, mode, capacity);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  EXPECT_EQ(reader.ReadLine(), "");
+  reader.Close();
+  return lines;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\r') {
+      out += "<CR>";
+    } else if (c == '\n') {
+      out += "<LF>";
+    } else if (c == 26) {
+      out += "<^Z>";
+    } else {
+      out += c;
+    }
+  }
+  return out.size() > 80 ? out.substr(0, 80) + "..." : out;
+}
+
+TEST(TextReader, ReadsLinesByTheDosRules) {
+  const std::string longLine(300, 'x');
+  const struct {
+    ReadMode mode;
+    std::size_t capacity;
+    std::string input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {ReadMode::kOrdinary, 255, "", {}},
+      {ReadMode::kOrdinary, 255, "ab\r\ncd\r\n", {"ab", "cd"}},
+      {ReadMode::kOrdinary, 255, "ab\rcd", {"ab", "cd"}},
+      {ReadMode::kOrdinary, 255, "a\nb\r\n", {"a\nb"}},
+      {ReadMode::kOrdinary, 255, "x\r\r\n", {"x", ""}},
+      {ReadMode::kOrdinary, 255, "x\r\n\n", {"x", "\n"}},
+      {ReadMode::kOrdinary, 255, "\r\n\r\n", {"", ""}},
+      {ReadMode::kOrdinary,
+       255,
+       "ab\r\ncd\x1a"
+       "ef\r\n",
+       {"ab", "cd"}},
+      {ReadMode::kOrdinary, 255, "ab\r\n\x1a", {"ab"}},
+      {ReadMode::kOrdinary,
+       255,
+       "\x1a"
+       "ab\r\n",
+       {}},
+      {ReadMode::kOrdinary, 3, "abcdef\r\ngh\r\n", {"abc", "gh"}},
+      {ReadMode::kOrdinary, 255, longLine + "\r\nz", {longLine.substr(0, 255), "z"}},
+      {ReadMode::kLossless, 255, longLine + "\r\nz", {longLine, "z"}},
+      {ReadMode::kLossless,
+       255,
+       "ab\x1a"
+       "cd\r\n\x1a",
+       {"ab\x1a"
+        "cd",
+        "\x1a"}},
+      {ReadMode::kLossless, 255, "x\r\r\n", {"x", ""}},
+  };
+  TempTree tree;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.input));
+    tree.Write("IN.TXT", c.input);
+    EXPECT_EQ(ReadAll("IN.TXT", c.mode, c.capacity), c.lines);
+  }
+}
+
+TEST(TextReader, FindsLineEndsAcrossItsReadBlocks) {
+  // Lines longer than any read block, and a CR LF split between two blocks.
+  TempTree tree;
+  const std::string huge(200000, 'h');
+  for (std::size_t firstLength : {65535u, 65536u, 65534u}) {
+    SCOPED_TRACE(firstLength);
+    const std::string first(firstLength, 'a');
+    tree.Write("IN.TXT", first + "\r\n" + huge + "\r\nlast");
+    EXPECT_EQ(ReadAll("IN.TXT", ReadMode::kLossless, 255),
+              (std::vector<std::string>{first, huge, "last"}));
+    EXPECT_EQ(ReadAll("IN.TXT", ReadMode::kOrdinary, 255),
+              (std::vector<std::string>{first.substr(0, 255), huge.substr(0, 255), "last"}));
+  }
+}
+
+TEST(TextReader, TryOpenGivesNothingForAFileThatCannotBeOpened) {
+  TempTree tree;
+  tree.MakeDirectory("GT");
+  EXPECT_FALSE(TextReader::TryOpen("GT\\GT.CNF", ReadMode::kOrdinary).has_value());
+  EXPECT_FALSE(TextReader::TryOpen("NOWHERE\\GT.CNF", ReadMode::kOrdinary).has_value());
+  EXPECT_FALSE(TextReader::TryOpen("GT", ReadMode::kOrdinary).has_value());
+  tree.Write("GT/Gt.Cnf", "line\r\n");
+  auto reader = TextReader::TryOpen("gt\\GT.CNF", ReadMode::kOrdinary);
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_EQ(reader->ReadLine(), "line");
+  EXPECT_TRUE(reader->AtEnd());
+}
+
+TEST(TextWriter, EndsEveryLineWithCrLfAndEmptiesAnExistingFile) {
+  TempTree tree;
+  tree.Write("OUT.TXT", "old content that is longer than the new one");
+  TextWriter writer = TextWriter::Create("out.txt");
+  writer.WriteLine("one");
+  writer.WriteLine("");
+  writer.WriteLine("three");
+  writer.Close();
+  EXPECT_EQ(tree.Read("OUT.TXT"), Dos("one\n\nthree\n"));
+}
+
+TEST(TextWriter, CreatesANewFileInTheCaseItWasWritten) {
+  TempTree tree;
+  TextWriter writer = TextWriter::Create("Work.MSG");
+  writer.Close();
+  EXPECT_TRUE(tree.Exists("Work.MSG"));
+  EXPECT_EQ(tree.Read("Work.MSG"), "");
+}
+
+TEST(LosslessCopy, KeepsEveryByteButTheLineEnds) {
+  TempTree tree;
+  const std::string thousand(1000, 'k');
+  const std::string original = thousand + "\r\n" +  // a long line
+                               "before\x1a"
+                               "after\r\n" +                       // a Ctrl-Z inside
+                               "lone\nfeed\r\n" +                  // a lone LF
+                               "cr\r\r\n" +                        // CR CR LF
+                               "\xB3\xC4\xFB bytes above 127\r" +  // CR alone
+                               "no line end";
+  const std::string expected = thousand + "\r\n" +
+                               "before\x1a"
+                               "after\r\n" +
+                               "lone\nfeed\r\n" + "cr\r\n\r\n" +
+                               "\xB3\xC4\xFB bytes above 127\r\n" + "no line end\r\n";
+  tree.Write("00001.MSG", original);
+  {
+    TextReader reader = TextReader::Open("00001.MSG", ReadMode::kLossless);
+    TextWriter writer = TextWriter::Create("WORK.MSG");
+    while (!reader.AtEnd()) writer.WriteLine(reader.ReadLine());
+    writer.Close();
+  }
+  EXPECT_EQ(tree.Read("WORK.MSG"), expected);
+}
+
+// The names in a directory, sorted: shows that no temporary file is left.
+std::vector<std::string> ListDirectoryNames(std::string_view directory) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : ListDirectory(directory)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(ReplacingWriter, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MSG", "old\r\n");
+  chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0640);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(tree.Path("GTMSGS/00001.MSG").c_str(), 4321, 4322), 0);
+  }
+
+  TextWriter writer = TextWriter::CreateReplacing("gtmsgs\\00001.msg");
+  writer.WriteLine("new");
+  writer.Close();
+
+  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("new\n"));
+  EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0640u);
+  if (root) {
+    struct stat info {};
+    ASSERT_EQ(stat(tree.Path("GTMSGS/00001.MSG").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+  }
+  EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+}
+
+TEST(ReplacingWriter, GivesANewFileTheModeOfACreatedOne) {
+  TempTree tree;
+  const mode_t mask = umask(022);
+  TextWriter writer = TextWriter::CreateReplacing("NEW.TXT");
+  writer.WriteLine("x");
+  writer.Close();
+  umask(mask);
+  EXPECT_EQ(tree.Read("NEW.TXT"), Dos("x\n"));
+  EXPECT_EQ(ModeOf(tree.Path("NEW.TXT")), 0644u);
+}
+
+TEST(ReplacingWriter, LeavesTheOldFileWholeWhenNotClosed) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MSG", "old\r\n");
+  {
+    TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+    writer.WriteLine(std::string(100000, 'n'));
+  }
+  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
+  EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+}
+
+TEST(ReplacingWriter, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
+  // The operations of a replacement: create, write, flush, rename.
+  for (std::int64_t failing = 1; failing <= 4; ++failing) {
+    SCOPED_TRACE(failing);
+    TempTree tree;
+    tree.Write("GTMSGS/00001.MSG", "old\r\n");
+    ResetFileOperationCount();
+    FailFileOperationForTesting(failing);
+    const auto end = EndOf([] {
+      TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+      writer.WriteLine("new");
+      writer.Close();
+    });
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kRuntimeError);
+    EXPECT_EQ(end->exitCode, 101);
+    EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
+    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  }
+}
+
+TEST(DeleteFile, RemovesTheFileWhateverTheCaseOfItsName) {
+  TempTree tree;
+  tree.Write("Work.Msg", "x");
+  DeleteFile("WORK.MSG");
+  EXPECT_FALSE(tree.Exists("Work.Msg"));
+  const auto end = EndOf([] { DeleteFile("WORK.MSG"); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->line, "Runtime error 2: cannot delete WORK.MSG");
+}
+
+}  // namespace
+}  // namespace vantrel
