@@ -43,9 +43,7 @@ constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts = {{
 
 int IndexOf(Category category) { return static_cast<int>(category); }
 
-bool OpensOrClosesTable(std::string_view line) {
-  return WordAt(TestedPart(line), 1) == kTableWord;
-}
+bool OpensOrClosesTable(std::string_view line) { return WordAt(TestedPart(line), 1) == kTableWord; }
 
 // The state of one call: the open category files and today's stamp.
 class Classifier {
@@ -137,7 +135,9 @@ class Classifier {
       Write(Category::kDead, prepared + "    " + source + ageColumns);
     } else if (source == job_.linkAddress) {
       // The source is the link itself, so its columns stay blank.
-      std::string rest = std::string(TestedPart("             " + stamp + "  " + dayText));
+      // Both halves are cut on their own, so the line may pass 255 bytes.
+      std::string rest = "             " + stamp + "  " + dayText;
+      rest.resize(TestedPart(rest).size());
       Write(Category::kFromYou, prepared + rest, /*cut=*/false);
     } else if (prepared[3] == kCheckMark) {
       Write(Category::kToYou, prepared + "    " + source + ageColumns);
