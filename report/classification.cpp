@@ -45,12 +45,16 @@ int IndexOf(Category category) { return static_cast<int>(category); }
 
 bool OpensOrClosesTable(std::string_view line) { return WordAt(TestedPart(line), 1) == kTableWord; }
 
-// The state of one call: the open category files and today's stamp.
+// Today as the stamps count: days since 1 January 1987. Asked anew for each
+// line, so that a run passing midnight uses the new date from then on.
+std::uint16_t TodayStamp() {
+  return static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber);
+}
+
+// The state of one call: the open category files.
 class Classifier {
  public:
-  explicit Classifier(ReportJob& job)
-      : job_(job),
-        todayStamp_(static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber)) {}
+  explicit Classifier(ReportJob& job) : job_(job) {}
 
   void Run() {
     job_.oldDays = ReadSignedNumber(job_.settings.dayLimit.str());
@@ -121,8 +125,9 @@ class Classifier {
     const std::string& source = job_.routeSource;
     const std::string& stamp = job_.routeStamp;
 
+    const std::uint16_t todayStamp = TodayStamp();
     const std::int32_t stampNumber = ReadSignedNumber(stamp);
-    const auto dayCount = static_cast<std::int16_t>(todayStamp_ - stampNumber);
+    const auto dayCount = static_cast<std::int16_t>(todayStamp - stampNumber);
     std::string dayText = std::to_string(dayCount);
     if (dayText.size() < 3) dayText.insert(0, 3 - dayText.size(), ' ');
     const std::string ageColumns = "  " + stamp + "  " + dayText;
@@ -131,7 +136,7 @@ class Classifier {
       Write(Category::kSponsored, prepared);
     } else if (stamp == "0000") {
       Write(Category::kNotArrived, prepared + "    " + source);
-    } else if (stampNumber < static_cast<std::int32_t>(todayStamp_) - job_.oldDays) {
+    } else if (stampNumber < static_cast<std::int32_t>(todayStamp) - job_.oldDays) {
       Write(Category::kDead, prepared + "    " + source + ageColumns);
     } else if (source == job_.linkAddress) {
       // The source is the link itself, so its columns stay blank.
@@ -153,7 +158,6 @@ class Classifier {
   }
 
   ReportJob& job_;
-  const std::uint16_t todayStamp_;
   std::array<std::optional<TextWriter>, kCategoryCount> files_;
 };
 
