@@ -3,6 +3,10 @@
 // program entry creates one, after deciding once that a terminal is there.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "platform/program_end.h"
 #include "platform/screen.h"
 
@@ -16,13 +20,20 @@ struct TerminalChoice {
 // The decision, made once at start-up.
 TerminalChoice DetectTerminal();
 
+// The UTF-8 form of a code page 437 character as the PC shows it (codes
+// 0 to 31 and 127 as their glyphs, 0 as a blank).
+std::string Cp437ToUtf8(std::uint8_t character);
+
 class TerminalRenderer : public ScreenSink {
  public:
-  explicit TerminalRenderer(bool colour);
+  // `outputFd` is where the terminal's bytes go (standard output).
+  explicit TerminalRenderer(bool colour, int outputFd = 1);
   ~TerminalRenderer() override;
 
-  // Enters the alternate screen; installs SIGINT/SIGTERM/SIGHUP handlers that
-  // leave the terminal sane before the signal ends the program.
+  // Installs SIGINT/SIGTERM/SIGHUP handlers that leave the terminal sane
+  // before the signal ends the program. The alternate screen is entered by
+  // the first Present, so that what is written before any drawing (the
+  // setup dialogue, a fatal end during start-up) stays on the normal screen.
   void Begin();
   void Present(const Screen& screen) override;
   void Pause(int milliseconds) override;
@@ -31,6 +42,24 @@ class TerminalRenderer : public ScreenSink {
   // a fatal end the error screen is drawn on the normal screen so that it
   // stays, with the cursor at column 1, row 12.
   void Finish(EndKind kind, const Screen& screen);
+
+ private:
+  void Send(const std::string& bytes) const;
+  // Appends the drawing of every cell that differs from what is shown.
+  void DrawChangedCells(const Screen& screen, std::string& out);
+  void RemoveSignalHandlers();
+
+  bool colour_;
+  int outputFd_;
+  bool begun_ = false;
+  bool inAlternate_ = false;
+  // What the terminal shows, when known.
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  bool shownKnown_ = false;
+  int terminalColumn_ = 0;  // 0: not known
+  int terminalRow_ = 0;
+  int terminalAttribute_ = -1;  // -1: not known
+  int cursorShown_ = -1;        // -1: not known, else 0 or 1
 };
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 # Usage: setup_terminal_test.sh path/to/vantrel
 set -u
 
-if [[ $# -ne 1 || ! -x $1 ]]; then
+if [[ $# -lt 1 || ! -x $1 ]]; then
   echo "usage: $0 path/to/vantrel" >&2
   exit 2
 fi

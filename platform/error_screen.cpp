@@ -1,0 +1,52 @@
+// FatalError: the full-screen error report. The screen is drawn on the
+// virtual screen only; the program entry shows it on the terminal's normal
+// screen (so that it stays after the end) or, without a terminal, writes the
+// message to standard error.
+#include "platform/error_screen.h"
+
+#include <string>
+
+#include "platform/program_end.h"
+#include "platform/screen.h"
+#include "support/text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kBanner = "<< Vantrel v1.04 >>";
+constexpr std::string_view kCredit = "Vantrel - echomail report rewriter for GT hosts";
+
+std::string Line80(std::string_view text) { return Centre(text, kScreenColumns, ' ', ' '); }
+
+}  // namespace
+
+void FatalError(std::string_view message) {
+  const std::string shortMessage(message.substr(0, kTextCapacity));
+  Screen& screen = TheScreen();
+
+  screen.SetColours(kLightGrey, kBlack);
+  screen.Clear();
+
+  screen.SetColours(kWhite, kRed);
+  screen.Write(Line80(kBanner));
+
+  // Rows 2 to 11; the cursor ends at column 1, row 12.
+  screen.SetColours(kLightGrey, kBlack);
+  const std::string blankRow(kScreenColumns, ' ');
+  for (int row = 2; row <= 11; ++row) screen.Write(blankRow);
+
+  screen.MoveCursor(1, 10);
+  screen.SetColours(kWhite, kRed);
+  screen.Write(Line80(kCredit));
+
+  screen.MoveCursor(1, 5);
+  screen.SetColours(kLightGrey, kBlack);
+  screen.Write(Line80(("Error: " + shortMessage).substr(0, kTextCapacity)));
+
+  screen.MoveCursor(1, 12);
+  screen.SetCursorVisible(true);
+  throw ProgramEnd{EndKind::kFatal, 1, shortMessage};
+}
+
+}  // namespace vantrel
