@@ -10,7 +10,7 @@ CMAKE_FLAGS += -DVANTREL_WERROR=ON
 endif
 PREFIX ?= /usr/local
 
-.PHONY: all build build-sanitize test test-release test-sanitize demo bench install clean
+.PHONY: all build build-sanitize test test-release test-sanitize demo bench bench-small install clean
 
 all: build
 
@@ -38,6 +38,9 @@ demo: build
 
 bench: build
 	bash bench/run-bench.sh $(BUILD)/vantrel
+
+bench-small: build
+	BENCH_SCALE=small bash bench/run-bench.sh $(BUILD)/vantrel
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
