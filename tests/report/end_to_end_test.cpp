@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/fault_injection.h"
+#include "platform/program_end.h"
 #include "report/control_scan.h"
 #include "report/report_job.h"
 #include "support/day_numbers.h"
@@ -339,14 +340,42 @@ TEST_F(EndToEndTest, FailureAtAnyFileOperationLosesNoMessage) {
       FailFileOperationForTesting(n);
       const auto end = testing::EndOf([&] { host.Run(); });
       FailFileOperationForTesting(0);
-      EXPECT_TRUE(end.has_value());
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(end->kind, EndKind::kRuntimeError) << end->line;
+      EXPECT_TRUE(end->exitCode == 100 || end->exitCode == 101) << end->line;
       // Every message file is one that a run gives after some reports.
-      for (const auto& [path, bytes] : host.Read(MessageFiles(c, 0))) {
+      const Files messages = host.Read(MessageFiles(c, 0));
+      int reportsInGt16File = 0;  // rewritten so far in GT16's one file
+      for (const auto& [path, bytes] : messages) {
         bool whole = false;
         for (int done = 0; done <= kAllRebuilt; ++done) {
-          whole = whole || bytes == MessageFiles(c, done).at(path);
+          if (bytes != MessageFiles(c, done).at(path)) continue;
+          whole = true;
+          reportsInGt16File = done;
         }
         EXPECT_TRUE(whole) << path;
+      }
+      // A record is marked only after its message file was rewritten whole,
+      // and nothing but its subject changes.
+      const std::string control = tree.Read("msgs/MESSAGE.CTL");
+      const std::string before = ControlFile(c, false);
+      const std::string marked = ControlFile(c, true);
+      ASSERT_EQ(control.size(), before.size());
+      const std::vector<std::pair<int, std::string>> reports =
+          c.gt16 ? std::vector<std::pair<int, std::string>>{{0, ""}, {1, ""}, {4, ""}}
+                 : std::vector<std::pair<int, std::string>>{{0, "msgs/GTMSGS/00001.MSG"},
+                                                             {1, "msgs/GTMSGS/00002.MSG"}};
+      for (std::size_t order = 0; order < reports.size(); ++order) {
+        const std::size_t at = static_cast<std::size_t>(reports[order].first) * 128;
+        const std::string record = control.substr(at, 128);
+        ASSERT_TRUE(record == before.substr(at, 128) || record == marked.substr(at, 128));
+        if (record == before.substr(at, 128)) continue;
+        if (c.gt16) {
+          EXPECT_GT(reportsInGt16File, static_cast<int>(order)) << "record " << order;
+        } else {
+          const std::string& path = reports[order].second;
+          EXPECT_EQ(messages.at(path), MessageFiles(c, kAllRebuilt).at(path)) << path;
+        }
       }
       host.Run();
       ASSERT_EQ(host.Read(after), after);
