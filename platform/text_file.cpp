@@ -260,14 +260,19 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName) {
   state->dosName = dosName;
   state->replacing = true;
   state->targetPath = *resolved.hostPath;
-  std::string pattern = ParentOf(state->targetPath) + "/.vantrel-XXXXXX";
-  const int fd = ops::MakeTemporary(pattern);
+  // One fixed temporary name per file: a run killed while writing it leaves
+  // it behind, and the next run that rewrites the file takes it over and
+  // renames it away instead of leaving stray copies in the directory.
+  const std::string& target = state->targetPath;
+  const std::string temporary =
+      ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
+  const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     RuntimeErrorStop(ops::OpenFailureCode(errno, state->targetPath, true), "cannot create",
                      dosName);
   }
   state->fd = fd;
-  state->temporaryPath = pattern;
+  state->temporaryPath = temporary;
   return TextWriter(std::move(state));
 }
 

@@ -1,0 +1,208 @@
+// Whole runs on hostile host trees: garbage in each of the host's files,
+// directories where files belong, a short control file, missing message
+// files and odd bytes in names. Each run must end clearly (its exact closing
+// line and exit code) and leave every message file and MESSAGE.CTL as it was,
+// or, where the run is a normal one, as a run on an equivalent sound tree
+// leaves them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tests/app/hostile_host.h"
+
+namespace vantrel::hostile {
+namespace {
+
+using namespace std::literals;
+
+using Change = void (*)(const TempTree&);
+
+struct HostileCase {
+  const char* name;
+  Change spoil;
+  int exitCode;
+  std::string_view error;  // standard error, exact
+  // For a run that ends normally: the sound change that gives the same
+  // message base; nullptr when nothing may be written.
+  Change sameAs = nullptr;
+  const char* gtPath = kGtPath;
+};
+
+void Directory(const TempTree& tree, const char* relative) {
+  fs::remove(tree.Path(relative));
+  tree.MakeDirectory(relative);
+}
+
+const HostileCase kCases[] = {
+    // Garbage in the host's files.
+    {"garbage VANTREL.CNF",
+     [](const TempTree& t) { t.Write("c/GT/VANTREL.CNF", Garbage(8192, 1)); }, 1,
+     "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"\n"},
+    {"garbage SCHEDULE.BBS",
+     [](const TempTree& t) { t.Write("c/GT/SCHEDULE.BBS", Garbage(8192, 2)); }, 0, "",
+     [](const TempTree& t) { t.Write("c/GT/SCHEDULE.BBS", ""); }},
+    {"garbage GT.CNF", [](const TempTree& t) { t.Write("c/GT/GT.CNF", Garbage(8192, 3)); }, 0, "",
+     [](const TempTree& t) { t.Write("c/GT/GT.CNF", ""); }},
+    {"garbage GTMDIR.BBS", [](const TempTree& t) { t.Write("c/GT/GTMDIR.BBS", Garbage(8192, 4)); },
+     1, "Error: You don't appear to have a MESSAGE.CTL in \n"},
+    {"garbage ECHOLIST.BBS",
+     [](const TempTree& t) { t.Write("c/GT/ECHOLIST.BBS", Garbage(8192, 5)); }, 0, "",
+     [](const TempTree& t) { t.Write("c/GT/ECHOLIST.BBS", ""); }},
+    {"garbage routing file",
+     [](const TempTree& t) { t.Write("c/GT/ROUTING.BBS", Garbage(8192, 6)); }, 0, "",
+     [](const TempTree& t) { t.Write("c/GT/ROUTING.BBS", ""); }},
+    {"garbage MESSAGE.CTL",
+     [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", Garbage(128 * 40, 7)); }, 0, ""},
+    {"garbage report message file",
+     [](const TempTree& t) { t.Write("c/MSGS/GTMSGS/00001.MSG", Garbage(8192, 8)); }, 0,
+     "Left unchanged: 00001.MSG (no conference table)\n"},
+    {"garbage GT16 message file",
+     [](const TempTree& t) {
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=16\n"));
+       t.Write("c/MSGS/GTMSGS/00001.MES", Garbage(8192, 9));
+     },
+     0, "Left unchanged: 00001.MES (no section 0)\n"},
+
+    // A directory where a file belongs.
+    {"VANTREL.CNF a directory", [](const TempTree& t) { Directory(t, "c/GT/VANTREL.CNF"); }, 5,
+     "Runtime error 5: cannot open C:\\GT\\VANTREL.CNF\n"},
+    {"SCHEDULE.BBS a directory", [](const TempTree& t) { Directory(t, "c/GT/SCHEDULE.BBS"); }, 5,
+     "Runtime error 5: cannot open C:\\GT\\SCHEDULE.BBS\n"},
+    {"GT.CNF a directory", [](const TempTree& t) { Directory(t, "c/GT/GT.CNF"); }, 1,
+     "Error: C:\\GT\\GT.CNF does not exist\n"},
+    {"GTMDIR.BBS a directory", [](const TempTree& t) { Directory(t, "c/GT/GTMDIR.BBS"); }, 1,
+     "Error: Sorry! I cannot find GTMDIR.BBS\n"},
+    {"ECHOLIST.BBS a directory", [](const TempTree& t) { Directory(t, "c/GT/ECHOLIST.BBS"); }, 5,
+     "Runtime error 5: cannot open C:\\GT\\ECHOLIST.BBS\n"},
+    {"routing file a directory", [](const TempTree& t) { Directory(t, "c/GT/ROUTING.BBS"); }, 1,
+     "Error: C:\\GT\\ROUTING.BBS does not exist!\n"},
+    {"VANTREL.TXT a directory", [](const TempTree& t) { Directory(t, "c/GT/VANTREL.TXT"); }, 5,
+     "Runtime error 5: cannot open C:\\GT\\VANTREL.TXT\n"},
+    {"MESSAGE.CTL a directory", [](const TempTree& t) { Directory(t, "c/MSGS/MESSAGE.CTL"); }, 1,
+     "Error: You don't appear to have a MESSAGE.CTL in C:\\MSGS\n"},
+    {"message file a directory", [](const TempTree& t) { Directory(t, "c/MSGS/GTMSGS/00001.MSG"); },
+     1, "Error: The message file 00001.MSG does not exist!\n"},
+    {"work file a directory", [](const TempTree& t) { t.MakeDirectory("WORK.MSG"); }, 5,
+     "Runtime error 5: cannot create WORK.MSG\n"},
+    {"final file a directory", [](const TempTree& t) { t.MakeDirectory("Final.MSG"); }, 5,
+     "Runtime error 5: cannot create Final.MSG\n"},
+    {"MAILIN a file",
+     [](const TempTree& t) {
+       fs::remove_all(t.Path("m/MAILIN"));
+       t.Write("m/MAILIN", "not a directory");
+     },
+     0, "", [](const TempTree& t) { fs::remove_all(t.Path("m/MAILIN")); }},
+
+    // The control file and the message numbers.
+    {"MESSAGE.CTL of 300 bytes",
+     [](const TempTree& t) {
+       t.Write("c/MSGS/MESSAGE.CTL",
+               PlainRecord(2) + PlainRecord(3) + ReportRecord(1).substr(0, 44));
+     },
+     100, "Runtime error 100: cannot read C:\\MSGS\\MESSAGE.CTL\n"},
+    {"empty MESSAGE.CTL", [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ""); }, 0, ""},
+    {"report whose message file is missing",
+     [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(7) + ReportRecord(1)); }, 1,
+     "Error: The message file 00007.MSG does not exist!\n"},
+    {"report number above 32767",
+     [](const TempTree& t) {
+       t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(40000) + ReportRecord(1));
+     },
+     1, "Error: The message file 40000.MSG does not exist!\n"},
+
+    // Odd bytes in names.
+    {"GTPATH with a blank", [](const TempTree& t) { fs::rename(t.Path("c/GT"), t.Path("c/G T")); },
+     0, "", [](const TempTree&) {}, "C:\\G T"},
+    {"routing file named with .. and /",
+     [](const TempTree& t) {
+       fs::rename(t.Path("c/GT/ROUTING.BBS"), t.Path("c/ROUTE.BBS"));
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=../ROUTE.BBS\nMD=M\nVE=15\n"));
+     },
+     0, "", [](const TempTree&) {}},
+    {"routing file named with bytes above 127",
+     [](const TempTree& t) {
+       fs::rename(t.Path("c/GT/ROUTING.BBS"), t.Path("c/GT/R\xC9UTE\xFF.BBS"));
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=R\xC9UTE\xFF.BBS\nMD=M\nVE=15\n"));
+     },
+     0, "", [](const TempTree&) {}},
+    {"routing file name with a NUL byte",
+     [](const TempTree& t) {
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUT\0NG.BBS\nMD=M\nVE=15\n"s));
+     },
+     1, "Error: C:\\GT\\ROUT\0NG.BBS does not exist!\n"sv},
+    {"message base with ..",
+     [](const TempTree& t) { t.Write("c/GT/GTMDIR.BBS", Dos("1 ~C:\\GT\\..\\MSGS\n")); }, 0, "",
+     [](const TempTree&) {}},
+    {"message base with a NUL byte",
+     [](const TempTree& t) { t.Write("c/GT/GTMDIR.BBS", Dos("1 ~C:\\MS\0GS\n"s)); }, 1,
+     "Error: You don't appear to have a MESSAGE.CTL in C:\\MS\0GS\n"sv},
+    {"mail drive not mapped",
+     [](const TempTree& t) {
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=Q\nVE=15\n"));
+     },
+     1, "Error: Drive Q: is not mapped: set VANTREL_DRIVE_Q\n"},
+    {"mail drive a NUL byte",
+     [](const TempTree& t) {
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=\0\nVE=15\n"s));
+     },
+     0, "",
+     [](const TempTree& t) {
+       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=\nVE=15\n"));
+     }},
+};
+
+TEST(BadInput, SoundHostIsRewritten) {
+  TempTree tree;
+  WriteHost(tree);
+  const Snapshot before = Take(tree);
+  const RunResult run = RunOn(tree, kGtPath);
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_EQ(run.error, "");
+  EXPECT_NE(tree.Read("c/MSGS/GTMSGS/00001.MSG"), before.at("c/MSGS/GTMSGS/00001.MSG").bytes);
+  EXPECT_EQ(tree.Read("c/MSGS/MESSAGE.CTL").substr(128 + 65, 21), "ECHOMAIL REPORT (NT)\0"s);
+  EXPECT_EQ(WithoutNewWorkFiles(Take(tree), before).size(), before.size());
+}
+
+TEST(BadInput, EveryHostileTreeEndsClearlyAndDamagesNothing) {
+  for (const HostileCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Snapshot expectedBase;
+    if (c.sameAs != nullptr) {
+      TempTree sound;
+      WriteHost(sound);
+      c.sameAs(sound);
+      const RunResult run = RunOn(sound, kGtPath);
+      ASSERT_EQ(run.exitCode, 0) << run.error;
+      expectedBase = MessageBase(Take(sound));
+    }
+
+    TempTree tree;
+    WriteHost(tree);
+    c.spoil(tree);
+    const Snapshot before = Take(tree);
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult run = RunOn(tree, c.gtPath);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.output, "");
+    const Snapshot after = WithoutNewWorkFiles(Take(tree), before);
+    if (c.sameAs == nullptr) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(MessageBase(after), expectedBase);
+      Snapshot rest = after;
+      std::erase_if(rest, [](const auto& item) { return item.first.starts_with("c/MSGS"); });
+      Snapshot restBefore = before;
+      std::erase_if(restBefore, [](const auto& item) { return item.first.starts_with("c/MSGS"); });
+      EXPECT_EQ(rest, restBefore);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::hostile

@@ -1,0 +1,174 @@
+// Shared by the hostile-input tests: a small sound GT15 host tree, whole
+// in-process runs of the program on it, and snapshots of a tree (kind,
+// permission bits and bytes of every entry) to show what a run wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel::hostile {
+
+namespace fs = std::filesystem;
+using testing::Dos;
+using testing::TempTree;
+
+// Today is stamp 2995 (days since 1 January 1987).
+constexpr int kYear = 1995, kMonth = 3, kDay = 15;
+constexpr const char* kGtPath = "C:\\GT";
+
+// Message 1: a report from link 001/002 with one echo of each kind that
+// matters here.
+constexpr const char* kReport =
+    "By: NETMAIL SYSTEM\n"
+    "AREAFIX ECHOMAIL REPORT for 001/002.\n"
+    "Conferences available at 123/045 for 001/002:\n"
+    " Status Echo ID        Description\n"
+    "   +    EFROMYO        From you echo\n"
+    "   \xFB    ETOYOUE        To you echo\n"
+    "        EAVAILA        Available echo\n"
+    "        ESPONSO        Sponsored echo\n"
+    "Conferences listed: 4\n"
+    "--- tail\n";
+
+inline std::string Record(int messageNumber, std::string_view first, std::string_view subject) {
+  std::string record(128, '\0');
+  record[1] = static_cast<char>(messageNumber & 0xFF);
+  record[2] = static_cast<char>(messageNumber >> 8 & 0xFF);
+  record.replace(3, first.size(), first);
+  record.replace(34, 5, "SYSOP");
+  record.replace(65, subject.size(), subject);
+  return record;
+}
+inline std::string ReportRecord(int messageNumber) {
+  return Record(messageNumber, "NETMAIL SYSTEM", "ECHOMAIL REPORT");
+}
+inline std::string PlainRecord(int messageNumber) {
+  return Record(messageNumber, "Pat Doyle", "Hello");
+}
+
+// Bytes of every value but Ctrl-Z (which would end a configuration file at
+// once), CR and LF included, the same for every run.
+inline std::string Garbage(std::size_t size, std::uint32_t seed) {
+  std::string bytes;
+  bytes.reserve(size);
+  std::uint32_t x = seed;
+  while (bytes.size() < size) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const char c = static_cast<char>(x >> 24);
+    if (c != '\x1A') bytes += c;
+  }
+  return bytes;
+}
+
+// The sound GT15 host: GTPATH C:\GT, message base C:\MSGS, mail drive M.
+inline void WriteHost(const TempTree& tree) {
+  tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=15\n"));
+  tree.Write("c/GT/SCHEDULE.BBS", Dos("NET 123\nNODE 45\n"));
+  tree.Write("c/GT/GT.CNF", Dos("BB=C:\\GT\n"));
+  tree.Write("c/GT/GTMDIR.BBS", Dos("1 ~C:\\MSGS\n"));
+  tree.Write("c/GT/ECHOLIST.BBS", Dos("EFROMYO  Echo list: from you\n"));
+  tree.Write("c/GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\n"
+                                     " x EFROMYO y 001/002\n"
+                                     " x ETOYOUE y 003/004\n"
+                                     " x EAVAILA y 003/004\n"
+                                     " x ESPONSO y\n"
+                                     "END\n"));
+  for (const char* name : {"F2992MYO.EFR", "F2990OUE.ETO", "F2994ILA.EAV"}) {
+    tree.Write(std::string("m/MAILIN/") + name, "");
+  }
+  tree.Write("c/MSGS/MESSAGE.CTL", PlainRecord(2) + ReportRecord(1));
+  tree.Write("c/MSGS/GTMSGS/00001.MSG", Dos(kReport));
+  tree.Write("c/MSGS/GTMSGS/00002.MSG", Dos("Plain message\n"));
+}
+
+struct RunResult {
+  int exitCode;
+  std::string output;
+  std::string error;
+};
+
+inline RunResult RunOn(const TempTree& tree, const std::string& gtPath,
+                       std::vector<std::string> arguments = {}) {
+  testing::FixedDate date(kYear, kMonth, kDay);
+  testing::ScopedEnv gt("GTPATH", gtPath);
+  testing::ScopedEnv c("VANTREL_DRIVE_C", tree.Path("c"));
+  testing::ScopedEnv m("VANTREL_DRIVE_M", tree.Path("m"));
+  testing::ScopedEnv q("VANTREL_DRIVE_Q", std::nullopt);
+  testing::CapturedConsole console;
+  const int code = RunProgram(std::move(arguments), nullptr);
+  return {code, console.Output(), console.Error()};
+}
+
+// Every entry of a tree: its kind, permission bits and (for files) bytes.
+struct Entry {
+  bool directory;
+  unsigned mode;
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+inline std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+  return out << (entry.directory ? "directory " : "file ") << std::oct << entry.mode << std::dec
+             << " of " << entry.bytes.size() << " bytes";
+}
+
+inline Snapshot Take(const TempTree& tree) {
+  Snapshot snapshot;
+  for (const auto& item : fs::recursive_directory_iterator(tree.root())) {
+    struct stat status;
+    EXPECT_EQ(lstat(item.path().c_str(), &status), 0);
+    Entry entry{S_ISDIR(status.st_mode), static_cast<unsigned>(status.st_mode & 07777), ""};
+    const std::string relative = fs::relative(item.path(), tree.root()).string();
+    if (!entry.directory) entry.bytes = tree.Read(relative);
+    snapshot[relative] = entry;
+  }
+  return snapshot;
+}
+
+// The work files a stopped run may leave in the current directory.
+inline bool IsWorkFile(const std::string& relative) {
+  for (const char* base : {"WORK", "EXTRACT", "FINAL", "FROMYOU", "TOYOU", "AVAILABL", "SPONSORE",
+                           "DEAD", "NOTARRIV"}) {
+    for (const char* ext : {".MSG", ".MES"}) {
+      std::string upper;
+      for (char ch : relative)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (upper == std::string(base) + ext) return true;
+    }
+  }
+  return false;
+}
+
+// `after` without the work files that `before` did not hold.
+inline Snapshot WithoutNewWorkFiles(Snapshot after, const Snapshot& before) {
+  std::erase_if(after, [&](const auto& item) {
+    return IsWorkFile(item.first) && !before.contains(item.first);
+  });
+  return after;
+}
+
+// The message base (MESSAGE.CTL and the message files).
+inline Snapshot MessageBase(const Snapshot& snapshot) {
+  Snapshot base;
+  for (const auto& [path, entry] : snapshot) {
+    if (path.starts_with("c/MSGS")) base[path] = entry;
+  }
+  return base;
+}
+
+}  // namespace vantrel::hostile
