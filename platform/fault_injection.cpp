@@ -55,10 +55,6 @@ int Open(const std::string& path, int flags, mode_t mode) {
   return Counted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
-int MakeTemporary(std::string& pathTemplate) {
-  return Counted([&] { return ::mkostemp(pathTemplate.data(), O_CLOEXEC); });
-}
-
 ssize_t Read(int fd, void* buffer, std::size_t size) {
   return Counted([&] { return ::read(fd, buffer, size); });
 }

@@ -21,7 +21,6 @@ bool CountOperation();
 // The POSIX calls, each counted once; a failing one returns -1 with errno
 // EIO. EINTR is retried inside.
 int Open(const std::string& path, int flags, mode_t mode = 0);
-int MakeTemporary(std::string& pathTemplate);  // mkstemp: O_CREAT | O_EXCL
 ssize_t Read(int fd, void* buffer, std::size_t size);
 ssize_t Write(int fd, const void* buffer, std::size_t size);
 off_t Seek(int fd, off_t offset, int whence);
