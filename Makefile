@@ -1,6 +1,7 @@
 # The two commands of the README: `make demo` and `make test`.
 # `make test` builds and runs every test twice: the normal build and a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
+# over its corpus and for a few seconds.
 BUILD ?= build/release
 SANITIZE_BUILD ?= build/sanitize
 JOBS ?= $(shell nproc)
@@ -22,7 +23,7 @@ build-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
-test: test-release test-sanitize
+test: test-release test-sanitize fuzz-smoke
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -47,3 +48,26 @@ install: build
 
 clean:
 	rm -rf build scratch
+
+# --- Fuzzing --------------------------------------------------------------
+# libFuzzer targets built with clang, AddressSanitizer and UBSan in their own
+# build. `make fuzz` fuzzes each target for FUZZ_SECONDS; `make fuzz-smoke`
+# runs each over its corpus and regressions plus a short bounded run.
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzzer.cpp)))
+
+.PHONY: fuzz fuzz-smoke fuzz-build
+
+fuzz-build:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	bash fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	bash fuzz/run-fuzzers.sh --smoke $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+# --- End of fuzzing -------------------------------------------------------
