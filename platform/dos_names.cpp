@@ -91,7 +91,8 @@ SplitName Split(std::string_view dosName) {
     }
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest[0])) {
-    split.base = "/";
+    // assign() rather than = "/": GCC 12 gives a false -Wrestrict alarm there.
+    split.base.assign(1, '/');
   }
   std::size_t start = 0;
   while (start <= rest.size()) {
