@@ -91,8 +91,7 @@ SplitName Split(std::string_view dosName) {
     }
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest[0])) {
-    // assign() rather than = "/": GCC 12 gives a false -Wrestrict alarm there.
-    split.base.assign(1, '/');
+    split.base = "/";
   }
   std::size_t start = 0;
   while (start <= rest.size()) {
