@@ -192,7 +192,7 @@ void WriteMessageBase(const fs::path& base, const fs::path& listPath, const Size
     const long section = k % 10;
     WriteControlRecord(control, static_cast<unsigned>(10 * k + 1 + section), "NETMAIL SYSTEM",
                        "SYSOP", "123/045 - ECHOMAIL REPORT");
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%05ld.MES", k + 1);
     const fs::path path = base / "GTMSGS" / name;
     DosFile file(path);
