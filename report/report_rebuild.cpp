@@ -3,6 +3,8 @@
 // place of the old conference table.
 #include "report/report_rebuild.h"
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,7 @@ namespace {
 
 // VANTREL.TXT is free text: its lines are carried whole, but it ends at its
 // own end-of-file mark.
-constexpr std::size_t kHeaderLineCapacity = 1 << 20;
+constexpr std::size_t kHeaderLineCapacity = std::numeric_limits<std::size_t>::max();
 
 bool IsTableLine(std::string_view line) { return WordAt(TestedPart(line), 1) == "Conferences"; }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/program_end.h"
+#include "platform/screen.h"
 #include "report/report_job.h"
+#include "support/text.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -298,6 +300,45 @@ TEST(ScanControlFile, OnlyMarksTheRecordOfAReportRebuiltBefore) {
   ASSERT_FALSE(host.Scan());
   EXPECT_EQ(host.Message("00012.MSG"), kRebuiltReport);
   EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
+}
+
+// Collects the status line each time it changes.
+class StatusRecorder : public ScreenSink {
+ public:
+  StatusRecorder() { SetScreenSink(this); }
+  ~StatusRecorder() override { SetScreenSink(nullptr); }
+
+  void Present(const Screen& screen) override {
+    std::string text;
+    for (int column = 11; column <= 68; ++column) {
+      text += static_cast<char>(screen.At(column, 9).character);
+    }
+    text = Strip(text, 'B', ' ');
+    if (!text.empty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
+  }
+  void Pause(int) override {}
+
+  std::vector<std::string> texts;
+};
+
+TEST(ScanControlFile, ShowsEachStepsStatusBeforeItRuns) {
+  ScanTree host("16");
+  host.WriteMessage("00002.MES", Dos("\x18SOM1\n") + kReport);
+  host.WriteControl(MakeRecord({.number = 12}));
+  TheScreen().Reset();
+  StatusRecorder recorder;
+  ASSERT_FALSE(host.Scan());
+  EXPECT_EQ(recorder.texts, (std::vector<std::string>{
+                                "Looking for MESSAGE.CTL entries to process",
+                                "Reading echomail dates into memory",
+                                "Copying .MES file to work area",
+                                "Extracting section to work with",
+                                "Processing extracted section",
+                                "Re-building .MES file",
+                                "Deleting work files and replacing .MES file",
+                                "Re-writing MESSAGE.CTL entry",
+                                "Looking for MESSAGE.CTL entries to process",
+                            }));
 }
 
 TEST(ScanControlFile, Gt16RewritesOnlyTheReportSection) {

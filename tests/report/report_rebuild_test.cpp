@@ -146,6 +146,8 @@ TEST_F(RebuildTest, HeaderTextStandsBeforeTheMessageLines) {
       {"last line without line end", "One\r\nTwo", "One\nTwo\n"},
       {"ends at its Ctrl-Z", "Kept\r\n\x1AGone\r\n", "Kept\n"},
       {"long line whole", Dos(std::string(1000, 'h') + "\n"), std::string(1000, 'h') + "\n"},
+      {"line of more than a mebibyte whole", Dos(std::string((1 << 20) + 1, 'm') + "\n"),
+       std::string((1 << 20) + 1, 'm') + "\n"},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
