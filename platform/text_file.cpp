@@ -289,8 +289,10 @@ void TextWriter::Close() {
   State& s = *state_;
   s.Flush();
   if (s.replacing) {
-    if (ops::Sync(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+    // Attributes first, so that the flush carries them to disk with the
+    // content before the rename makes the file the message.
     s.TakeOverAttributes();
+    if (ops::Sync(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
   }
   const int closed = ::close(s.fd);
   s.fd = -1;
