@@ -3,6 +3,7 @@
 // written, and the exit code goes back to main.
 #include "app/program.h"
 
+#include <new>
 #include <ostream>
 
 #include "app/driver.h"
@@ -13,6 +14,14 @@
 #include "platform/terminal_renderer.h"
 
 namespace vantrel {
+
+namespace {
+
+// The DOS run-time error for a heap that has no room left.
+constexpr int kHeapOverflow = 203;
+constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
+
+}  // namespace
 
 int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   SetCommandLineArguments(std::move(arguments));
@@ -27,6 +36,10 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
     closingLines = RunVantrel();
   } catch (const ProgramEnd& thrown) {
     end = thrown;
+  } catch (const std::bad_alloc&) {
+    // No memory left is a run-time error end like any other, and the
+    // terminal must still be handed back.
+    end = ProgramEnd{EndKind::kRuntimeError, kHeapOverflow, kHeapOverflowLine};
   }
 
   SetScreenSink(nullptr);

@@ -6,6 +6,7 @@
 #include "platform/terminal_renderer.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -147,6 +148,14 @@ void TerminalRenderer::Send(const std::string& bytes) const {
   while (left > 0) {
     ssize_t written = write(outputFd_, data, left);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left in non-blocking mode by another program: wait until
+      // it takes more, as a blocking one would, instead of dropping the
+      // rest (the hand-back at the end included).
+      pollfd ready{outputFd_, POLLOUT, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      return;
+    }
     if (written <= 0) return;  // the terminal is gone: nothing more to show
     data += written;
     left -= static_cast<std::size_t>(written);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,13 @@ class RecordingSink : public ScreenSink {
   }
   void Pause(int) override {}
   bool sawStatusScreen = false;
+};
+
+// A screen whose every drawing finds no memory left.
+class ExhaustedSink : public ScreenSink {
+ public:
+  void Present(const Screen&) override { throw std::bad_alloc(); }
+  void Pause(int) override {}
 };
 
 // A host tree with no report message: every configuration file, an empty
@@ -144,6 +152,15 @@ TEST_F(DriverRun, EndsAreReportedOnTheRightStreamWithTheirCodes) {
     CapturedConsole console;
     // No report is selected, so the missing echo list is never looked for.
     EXPECT_EQ(RunProgram({}, nullptr), 0);
+  }
+  {
+    // No memory left, here at the first drawing, is a run-time error end.
+    ExhaustedSink sink;
+    SetScreenSink(&sink);
+    CapturedConsole console;
+    EXPECT_EQ(RunProgram({}, nullptr), 203);
+    EXPECT_EQ(console.Error(), "Runtime error 203: heap overflow\n");
+    EXPECT_EQ(CurrentScreenSink(), nullptr);
   }
   {
     std::remove(tree_.Path("gt/SCHEDULE.BBS").c_str());

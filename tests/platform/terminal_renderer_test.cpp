@@ -14,6 +14,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/testing/fixtures.h"
 
@@ -267,6 +268,38 @@ TEST_F(Renderer, FinishPutsBackTheSignalActionsThatWereThere) {
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+TEST_F(Renderer, ANonBlockingTerminalThatIsSlowToReadStillGetsEveryByte) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);  // smaller than one whole picture
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+  std::string received;
+  std::thread reader([&] {
+    usleep(100000);  // the first picture meets a full pipe
+    char chunk[512];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, got);
+  });
+  {
+    TerminalRenderer renderer(true, ends[1]);
+    renderer.Begin();
+    for (int row = 1; row <= kScreenRows; ++row) {
+      screen.MoveCursor(1, row);
+      screen.WriteClipped(std::string(kScreenColumns, '\xB0'));
+    }
+    renderer.Present(screen);
+    renderer.Finish(EndKind::kNormal, screen);
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  std::string shade;
+  for (int i = 0; i < kScreenColumns * kScreenRows; ++i) shade += "\xE2\x96\x91";
+  EXPECT_EQ(WithoutEscapes(received), shade);
+  const std::string handBack = "\x1b[0m\x1b[?1049l\x1b[?25h";
+  ASSERT_GE(received.size(), handBack.size());
+  EXPECT_EQ(received.substr(received.size() - handBack.size()), handBack);
 }
 
 // Standard output on a pseudo terminal for a scope.
