@@ -10,27 +10,9 @@ set -u
 
 vantrel=$(realpath "${1:?path to vantrel}")
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
 socket=vantrel-nc-$$
-failures=0
-
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/tmux_session.sh
+source "$(dirname "$0")/tmux_session.sh"
 
 # wait_until TENTHS COMMAND...: true once COMMAND succeeds, false after the wait.
 wait_until() {
@@ -136,8 +118,4 @@ fatal_case() {  # NAME NO_COLOR-VALUE yes|no
 fatal_case fatalNoColour 1 no
 fatal_case fatalColour "" yes
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "PASS: no colour with NO_COLOR set, on the status screen and the error screen"
+finish "PASS: no colour with NO_COLOR set, on the status screen and the error screen"

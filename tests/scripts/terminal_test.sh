@@ -10,27 +10,9 @@ set -u
 vantrel=$(realpath "${1:?path to vantrel}")
 probe=$(realpath "${2:?path to screen_probe}")
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
 socket=vantrel-test-$$
-failures=0
-
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/tmux_session.sh
+source "$(dirname "$0")/tmux_session.sh"
 
 # wait_for FILE [TENTHS]: true once FILE exists, false after the wait.
 wait_for() {
@@ -169,8 +151,4 @@ expect_error_screen fatalProbe "Probe error message"
 start fatalVantrel "env -u GTPATH \"$vantrel\""
 expect_error_screen fatalVantrel "Please define GTPATH and re-run Vantrel"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all terminal checks passed"
+finish "all terminal checks passed"

@@ -1,0 +1,34 @@
+# Shared by the terminal scripts (sourced, not run): a private tmux server
+# for this script's panes, a work directory removed at the end, and the
+# failure count. The caller sets `socket` before sourcing.
+# shellcheck shell=bash
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+failures=0
+
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Ends the script: non-zero when any check failed, else the given line.
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1"
+}
