@@ -20,7 +20,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view kTableWord = "Conferences";
 constexpr std::size_t kPreparedWidth = 51;
 constexpr char kCheckMark = '\xFB';
 
@@ -42,8 +41,6 @@ constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts = {{
 }};
 
 int IndexOf(Category category) { return static_cast<int>(category); }
-
-bool OpensOrClosesTable(std::string_view line) { return WordAt(TestedPart(line), 1) == kTableWord; }
 
 // Today as the stamps count: days since 1 January 1987. Asked anew for each
 // line, so that a run passing midnight uses the new date from then on.
@@ -83,7 +80,7 @@ class Classifier {
   // names the link. The first line is only tested for the opening word.
   void ScanHeader(TextReader& extract) {
     std::string line = extract.ReadLine();
-    while (!OpensOrClosesTable(line) && !extract.AtEnd()) {
+    while (!IsTableLine(line) && !extract.AtEnd()) {
       extract.ReadLine(line);
       const std::string_view tested = TestedPart(line);
       if (UpperCase(WordAt(tested, 2)) == "ECHOMAIL") {
@@ -97,7 +94,7 @@ class Classifier {
   void ScanTable(TextReader& extract) {
     if (extract.AtEnd()) return;
     std::string line = extract.ReadLine();
-    while (!OpensOrClosesTable(line) && !extract.AtEnd()) {
+    while (!IsTableLine(line) && !extract.AtEnd()) {
       extract.ReadLine(line);
       Classify(std::string(TestedPart(line)));
     }

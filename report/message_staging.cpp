@@ -18,13 +18,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kTableWord = "Conferences";
 constexpr int kHeadingLineCount = 3;
 
 bool IsGt15(const ReportJob& job) { return job.settings.hostVersion.str() == "15"; }
 bool IsGt16(const ReportJob& job) { return job.settings.hostVersion.str() == "16"; }
-
-bool IsTableLine(std::string_view line) { return WordAt(TestedPart(line), 1) == kTableWord; }
 
 // Message numbers are unsigned 16-bit. A GT15 file holds one message; a GT16
 // file k holds messages 10k-9 .. 10k in sections 0 .. 9.

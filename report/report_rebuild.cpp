@@ -21,12 +21,6 @@ namespace {
 // own end-of-file mark.
 constexpr std::size_t kHeaderLineCapacity = std::numeric_limits<std::size_t>::max();
 
-bool IsTableLine(std::string_view line) { return WordAt(TestedPart(line), 1) == "Conferences"; }
-
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return TestedPart(line).substr(0, prefix.size()) == prefix;
-}
-
 void CopyHeaderText(const Settings& settings, TextWriter& final) {
   const std::string name = settings.gtPath + "\\VANTREL.TXT";
   if (!FindFirstEntry(name)) return;
@@ -59,7 +53,7 @@ void RebuildReport(ReportJob& job) {
   // GT16: the messages in front of this one and its own marker line.
   if (settings.hostVersion.str() == "16") {
     const std::string marker = SectionMarker(job.sectionNumber);
-    while (!StartsWith(line, marker) && !work.AtEnd()) {
+    while (!line.starts_with(marker) && !work.AtEnd()) {
       work.ReadLine(line);
       final.WriteLine(line);
     }
