@@ -72,7 +72,7 @@ void ReadSettingsFile(Settings& settings) {
   settings.dayLimit = "14";
 
   settings.gtPath = EnvironmentValue("GTPATH");
-  if (settings.gtPath.empty()) FatalError("Please define GTPATH and re-run Vantrel");
+  if (settings.gtPath.empty()) FatalError(kGtPathMissing);
 
   // Looking the file up first tells a missing file (the user has not run
   // setup yet) from one that is there but cannot be read.
@@ -126,9 +126,9 @@ void ReadHostFiles(Settings& settings) {
 }
 
 void ChooseMessageExt(Settings& settings) {
-  if (settings.hostVersion.str() == "15") {
+  if (IsGt15(settings)) {
     settings.messageExt = ".MSG";
-  } else if (settings.hostVersion.str() == "16") {
+  } else if (IsGt16(settings)) {
     settings.messageExt = ".MES";
   } else {
     settings.messageExt = "";

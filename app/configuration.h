@@ -2,9 +2,14 @@
 // GTMDIR.BBS into Settings.
 #pragma once
 
+#include <string_view>
+
 #include "app/settings.h"
 
 namespace vantrel {
+
+// The end of a run without GTPATH, normal or setup.
+inline constexpr std::string_view kGtPathMissing = "Please define GTPATH and re-run Vantrel";
 
 // ReadSettingsFile, ReadHostFiles and ChooseMessageExt, in this order.
 void LoadSettings(Settings& settings);

@@ -21,4 +21,8 @@ struct Settings {
   BoundedText<70> echoListPath;     // GTPATH + "\ECHOLIST.BBS"
 };
 
+// The two host versions: GT15 keeps one message per file, GT16 ten.
+inline bool IsGt15(const Settings& settings) { return settings.hostVersion == "15"; }
+inline bool IsGt16(const Settings& settings) { return settings.hostVersion == "16"; }
+
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/configuration.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/error_screen.h"
@@ -68,7 +69,7 @@ void CheckSetupRequest(Settings& settings) {
 
   // Without GTPATH the file would land where no normal run looks for it, so
   // say so before asking anything.
-  if (settings.gtPath.empty()) FatalError("Please define GTPATH and re-run Vantrel");
+  if (settings.gtPath.empty()) FatalError(kGtPathMissing);
 
   AskQuestions(settings);
   WriteSettingsFile(settings);

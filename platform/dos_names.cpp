@@ -21,17 +21,17 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
 
+// "X:" in front: a DOS drive letter.
+bool HasDriveLetter(std::string_view dosName) {
+  return dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0]);
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
-}
-
-// "" stands for the current directory in the paths built here.
-std::string DirectoryForSystem(const std::string& directory) {
-  return directory.empty() ? "." : directory;
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -47,6 +47,11 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
+// "" stands for the current directory in the paths built here.
+DirHandle OpenDirectory(const std::string& directory) {
+  return DirHandle(opendir(directory.empty() ? "." : directory.c_str()));
+}
+
 bool IsDotEntry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -56,10 +61,8 @@ bool IsDotEntry(const char* name) {
 // nullopt when none does.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component) {
-  struct stat info {};
-  const std::string exact = Join(directory, component);
-  if (lstat(exact.c_str(), &info) == 0) return std::string(component);
-  DirHandle dir(opendir(DirectoryForSystem(directory).c_str()));
+  if (HostEntryExists(Join(directory, component))) return std::string(component);
+  DirHandle dir = OpenDirectory(directory);
   if (dir) {
     while (const dirent* entry = readdir(dir.get())) {
       if (SameIgnoringCase(entry->d_name, component)) return std::string(entry->d_name);
@@ -82,7 +85,7 @@ SplitName Split(std::string_view dosName) {
     return split;
   }
   std::string_view rest = dosName;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  if (HasDriveLetter(rest)) {
     const char letter = AsciiUpper(rest[0]);
     const std::string variable = std::string("VANTREL_DRIVE_") + letter;
     split.base = EnvironmentValue(variable);
@@ -150,8 +153,7 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   std::string_view pattern;
   if (lastSeparator == std::string_view::npos) {
     // "C:NAME" searches the drive's directory.
-    const bool drive =
-        dosPattern.size() >= 2 && dosPattern[1] == ':' && IsAsciiLetter(dosPattern[0]);
+    const bool drive = HasDriveLetter(dosPattern);
     directoryPart = dosPattern.substr(0, drive ? 2 : 0);
     pattern = dosPattern.substr(drive ? 2 : 0);
   } else {
@@ -173,12 +175,9 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
     // A plain name: the entry in exactly the written case wins, as it does
     // when the name is opened.
     const std::string exact = Join(directory, pattern);
-    struct stat info {};
-    if (lstat(exact.c_str(), &info) == 0) {
-      return DirectoryEntry{std::string(pattern), EntrySize(exact)};
-    }
+    if (HostEntryExists(exact)) return DirectoryEntry{std::string(pattern), EntrySize(exact)};
   }
-  DirHandle dir(opendir(DirectoryForSystem(directory).c_str()));
+  DirHandle dir = OpenDirectory(directory);
   if (!dir) return std::nullopt;
   while (const dirent* entry = readdir(dir.get())) {
     if (IsDotEntry(entry->d_name)) continue;
@@ -193,7 +192,7 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
   std::vector<DirectoryEntry> entries;
   const std::optional<std::string> directory = HostPath(dosDirectory);
   if (!directory) return entries;
-  DirHandle dir(opendir(DirectoryForSystem(*directory).c_str()));
+  DirHandle dir = OpenDirectory(*directory);
   if (!dir) return entries;
   while (const dirent* entry = readdir(dir.get())) {
     if (IsDotEntry(entry->d_name)) continue;

@@ -42,7 +42,7 @@ void FatalError(std::string_view message) {
 
   screen.MoveCursor(1, 5);
   screen.SetColours(kLightGrey, kBlack);
-  screen.Write(Line80(("Error: " + shortMessage).substr(0, kTextCapacity)));
+  screen.Write(Line80("Error: " + shortMessage));
 
   screen.MoveCursor(1, 12);
   screen.SetCursorVisible(true);

@@ -1,5 +1,6 @@
-// Shared steps of the file services: resolving a DOS name for opening,
-// choosing the run-time error number of a failure, and writing in full.
+// Shared steps of the file services: resolving a DOS name for opening, the
+// directory that holds a path, choosing the run-time error number of a
+// failure, and writing in full.
 #include "platform/file_operations.h"
 
 #include <errno.h>
@@ -24,18 +25,16 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool ParentDirectoryExists(const std::string& hostPath) {
+std::string ParentOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
-  std::string parent;
-  if (slash == std::string::npos) {
-    parent = ".";
-  } else if (slash == 0) {
-    parent = "/";
-  } else {
-    parent = hostPath.substr(0, slash);
-  }
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+bool ParentDirectoryExists(const std::string& hostPath) {
   struct stat info {};
-  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(ParentOf(hostPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 Resolved Resolve(std::string_view dosName) {

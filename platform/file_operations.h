@@ -32,6 +32,9 @@ int Unlink(const std::string& path);
 // Writes every byte or returns false with errno set.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
+// The directory that would hold `hostPath`: "." for a bare name, "/" for
+// an entry of the root.
+std::string ParentOf(const std::string& hostPath);
 // Whether the directory that would hold `hostPath` exists.
 bool ParentDirectoryExists(const std::string& hostPath);
 

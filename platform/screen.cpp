@@ -26,7 +26,7 @@ Cell& Screen::At(int column, int row) { return cells_[Index(column, row)]; }
 const Cell& Screen::At(int column, int row) const { return cells_[Index(column, row)]; }
 
 void Screen::SetColours(int foreground, int background) {
-  attribute_ = static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+  attribute_ = AttributeOf(foreground, background);
 }
 
 void Screen::MoveCursor(int column, int row) {

@@ -23,6 +23,11 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The attribute byte of a colour pair.
+inline constexpr std::uint8_t AttributeOf(int foreground, int background) {
+  return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+}
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 

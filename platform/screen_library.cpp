@@ -151,8 +151,7 @@ void DrawGrowingBox(int left, int top, int right, int bottom, int frameStyle, in
                     int background) {
   if (left > right || top > bottom) return;
   const FrameStyle style = StyleFor(frameStyle);
-  const auto attribute =
-      static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+  const std::uint8_t attribute = AttributeOf(foreground, background);
   const int width = right - left + 1;
   const int height = bottom - top + 1;
   // The delay setting stretches the whole growth; 197 gives some 50 ms a box.

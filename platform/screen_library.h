@@ -3,8 +3,6 @@
 // Animations and their pauses happen only when a screen sink is installed.
 #pragma once
 
-#include <cstdint>
-
 namespace vantrel {
 
 // Saves the whole screen with its cursor into a numbered slot.

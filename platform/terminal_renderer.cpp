@@ -79,6 +79,14 @@ constexpr const char kClear[] = "\x1b[H\x1b[2J";
 constexpr const char kShowCursor[] = "\x1b[?25h";
 constexpr const char kHideCursor[] = "\x1b[?25l";
 
+// What gives the terminal back: colours reset, the alternate screen left
+// when it was entered, the cursor shown.
+std::string HandBack(bool colour, bool inAlternate) {
+  std::string out = colour ? kResetColours : "";
+  if (inAlternate) out += kLeaveAlternate;
+  return out + kShowCursor;
+}
+
 // What a signal handler writes before the signal ends the program: prepared
 // in advance, since a handler may only call async-signal-safe functions.
 // Two versions: with and without leaving the alternate screen, chosen by
@@ -134,9 +142,7 @@ TerminalRenderer::TerminalRenderer(bool colour, int outputFd)
 TerminalRenderer::~TerminalRenderer() {
   // An end that never reached Finish still gives the terminal back.
   if (begun_) {
-    std::string out = colour_ ? kResetColours : "";
-    if (inAlternate_) out += kLeaveAlternate;
-    Send(out + kShowCursor);
+    Send(HandBack(colour_, inAlternate_));
     RemoveSignalHandlers();
     signalInAlternate = 0;
   }
@@ -169,8 +175,7 @@ void TerminalRenderer::Begin() {
   terminalAttribute_ = -1;
   cursorShown_ = -1;
 
-  const std::string reset = colour_ ? kResetColours : "";
-  const std::string restores[2] = {reset + kShowCursor, reset + kLeaveAlternate + kShowCursor};
+  const std::string restores[2] = {HandBack(colour_, false), HandBack(colour_, true)};
   for (int i = 0; i < 2; ++i) {
     signalRestoreLength[i] = std::min(restores[i].size(), sizeof signalRestore[i]);
     memcpy(signalRestore[i], restores[i].data(), signalRestoreLength[i]);
@@ -256,9 +261,7 @@ void TerminalRenderer::Pause(int milliseconds) {
 }
 
 void TerminalRenderer::Finish(EndKind kind, const Screen& screen) {
-  std::string out = colour_ ? kResetColours : "";
-  if (inAlternate_) out += kLeaveAlternate;
-  out += kShowCursor;
+  std::string out = HandBack(colour_, inAlternate_);
   if (kind == EndKind::kFatal) {
     // The error screen goes on the normal screen, so it stays when we end.
     out += kClear;

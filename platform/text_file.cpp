@@ -1,5 +1,6 @@
 // DOS text files: the buffered line reader in its two modes, the CR LF
-// writer, the safe replacement of a file and file deletion.
+// writer, copying from one to the other, the safe replacement of a file and
+// file deletion.
 #include "platform/text_file.h"
 
 #include <errno.h>
@@ -46,11 +47,11 @@ int OpenForReading(std::string_view dosName, bool tryOnly) {
   return fd;
 }
 
-std::string ParentOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return hostPath.substr(0, slash);
+// The host path of a DOS name, or the run-time error stop for `what`.
+std::string HostPathOrStop(std::string_view dosName, std::string_view what) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, what, dosName);
+  return *resolved.hostPath;
 }
 
 }  // namespace
@@ -58,6 +59,9 @@ std::string ParentOf(const std::string& hostPath) {
 // ---------------------------------------------------------------- reading
 
 struct TextReader::State {
+  State(std::string_view name, int openFd, ReadMode readMode, std::size_t lineCapacity)
+      : dosName(name), fd(openFd), mode(readMode), capacity(lineCapacity) {}
+
   std::string dosName;
   int fd = -1;
   ReadMode mode = ReadMode::kOrdinary;
@@ -107,24 +111,15 @@ TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
 
 TextReader TextReader::Open(std::string_view dosName, ReadMode mode, std::size_t capacity) {
-  auto state = std::make_unique<State>();
-  state->dosName = dosName;
-  state->mode = mode;
-  state->capacity = capacity;
-  state->fd = OpenForReading(dosName, false);
-  return TextReader(std::move(state));
+  const int fd = OpenForReading(dosName, false);
+  return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
 }
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosName, ReadMode mode,
                                               std::size_t capacity) {
   const int fd = OpenForReading(dosName, true);
   if (fd < 0) return std::nullopt;
-  auto state = std::make_unique<State>();
-  state->dosName = dosName;
-  state->mode = mode;
-  state->capacity = capacity;
-  state->fd = fd;
-  return TextReader(std::move(state));
+  return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
 }
 
 bool TextReader::AtEnd() {
@@ -224,7 +219,7 @@ struct TextWriter::State {
   }
 
   void SyncDirectory() {
-    const int directory = ops::Open(ParentOf(targetPath), O_RDONLY | O_DIRECTORY);
+    const int directory = ops::Open(ops::ParentOf(targetPath), O_RDONLY | O_DIRECTORY);
     if (directory < 0) ops::StopFor(errno, true, "cannot write", dosName);
     const int synced = ops::Sync(directory);
     const int error = errno;
@@ -240,12 +235,10 @@ TextWriter& TextWriter::operator=(TextWriter&&) noexcept = default;
 TextWriter::~TextWriter() = default;
 
 TextWriter TextWriter::Create(std::string_view dosName) {
-  const ops::Resolved resolved = ops::Resolve(dosName);
-  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot create", dosName);
-  const int fd = ops::Open(*resolved.hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const std::string hostPath = HostPathOrStop(dosName, "cannot create");
+  const int fd = ops::Open(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    RuntimeErrorStop(ops::OpenFailureCode(errno, *resolved.hostPath, true), "cannot create",
-                     dosName);
+    RuntimeErrorStop(ops::OpenFailureCode(errno, hostPath, true), "cannot create", dosName);
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;
@@ -254,18 +247,17 @@ TextWriter TextWriter::Create(std::string_view dosName) {
 }
 
 TextWriter TextWriter::CreateReplacing(std::string_view dosName) {
-  const ops::Resolved resolved = ops::Resolve(dosName);
-  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot create", dosName);
+  const std::string hostPath = HostPathOrStop(dosName, "cannot create");
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   state->replacing = true;
-  state->targetPath = *resolved.hostPath;
+  state->targetPath = hostPath;
   // One fixed temporary name per file: a run killed while writing it leaves
   // it behind, and the next run that rewrites the file takes it over and
   // renames it away instead of leaving stray copies in the directory.
   const std::string& target = state->targetPath;
   const std::string temporary =
-      ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
+      ops::ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
   const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     RuntimeErrorStop(ops::OpenFailureCode(errno, state->targetPath, true), "cannot create",
@@ -305,14 +297,21 @@ void TextWriter::Close() {
   s.SyncDirectory();
 }
 
+void CopyAllLines(TextReader& from, TextWriter& to) {
+  std::string line;
+  while (!from.AtEnd()) {
+    from.ReadLine(line);
+    to.WriteLine(line);
+  }
+}
+
 // ---------------------------------------------------------------- deleting
 
 void DeleteFile(std::string_view dosName) {
-  const ops::Resolved resolved = ops::Resolve(dosName);
-  if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot delete", dosName);
-  if (ops::Unlink(*resolved.hostPath) != 0) {
+  const std::string hostPath = HostPathOrStop(dosName, "cannot delete");
+  if (ops::Unlink(hostPath) != 0) {
     const int error = errno;
-    const int code = error == ENOENT ? ops::OpenFailureCode(error, *resolved.hostPath, false)
+    const int code = error == ENOENT ? ops::OpenFailureCode(error, hostPath, false)
                                      : RuntimeErrorCodeFor(error, true);
     RuntimeErrorStop(code, "cannot delete", dosName);
   }

@@ -88,12 +88,12 @@ void ScanControlFile(ReportJob& job) {
   job.controlFile = RecordFile::TryOpen(controlName);
   if (!job.controlFile) FatalError(kMissingControlFile + settings.messageBase);
 
+  job.reportSubject = settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
   ShowStatus(kLookingStatus);
   while (!job.controlFile->AtEnd()) {
     ++job.controlIndex;
     ShowProgress(12, 16, job.controlIndex, job.controlTotal, kBarChar);
     job.controlFile->Read(job.controlRecord.bytes);
-    job.reportSubject = settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
     if (IsUnprocessedReport(job.controlRecord, job.reportSubject)) RunPipeline(job);
   }
   job.controlFile->Close();

@@ -20,14 +20,11 @@ namespace {
 
 constexpr int kHeadingLineCount = 3;
 
-bool IsGt15(const ReportJob& job) { return job.settings.hostVersion.str() == "15"; }
-bool IsGt16(const ReportJob& job) { return job.settings.hostVersion.str() == "16"; }
-
 // Message numbers are unsigned 16-bit. A GT15 file holds one message; a GT16
 // file k holds messages 10k-9 .. 10k in sections 0 .. 9.
 void NumberMessage(ReportJob& job) {
   const std::int32_t number = job.controlRecord.messageNumber();
-  if (IsGt15(job)) {
+  if (IsGt15(job.settings)) {
     job.fileNumber = number;
   } else {
     const std::int32_t quotient = number / 10;
@@ -43,6 +40,11 @@ void NumberMessage(ReportJob& job) {
   if (job.fileNumberText.size() < 5) {
     job.fileNumberText.insert(0, 5 - job.fileNumberText.size(), '0');
   }
+}
+
+// The message file's own name, e.g. "00012.MSG".
+std::string MessageLeafName(const ReportJob& job) {
+  return job.fileNumberText + job.settings.messageExt.str();
 }
 
 // Watches the lines of the message's own text go by and tells whether they
@@ -86,29 +88,20 @@ class TableWatch {
   int matchedLayoutLines_ = 0;
 };
 
-void CopyAllLines(TextReader& from, TextWriter& to) {
-  std::string line;
-  while (!from.AtEnd()) {
-    from.ReadLine(line);
-    to.WriteLine(line);
-  }
-}
-
 void LeaveUnchanged(ReportJob& job, std::string_view reason) {
   job.outcome = ReportOutcome::kLeaveUnchanged;
-  job.closingLines.push_back("Left unchanged: " + job.fileNumberText +
-                             job.settings.messageExt.str() + " (" + std::string(reason) + ")");
+  job.closingLines.push_back("Left unchanged: " + MessageLeafName(job) + " (" +
+                             std::string(reason) + ")");
 }
 
 }  // namespace
 
 std::string MessageFileName(const ReportJob& job) {
-  return job.settings.messageBase + "\\GTMSGS\\" + job.fileNumberText +
-         job.settings.messageExt.str();
+  return job.settings.messageBase + "\\GTMSGS\\" + MessageLeafName(job);
 }
 
 void StageMessageFile(ReportJob& job) {
-  if (!IsGt15(job) && !IsGt16(job)) {
+  if (!IsGt15(job.settings) && !IsGt16(job.settings)) {
     FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
   }
   job.outcome = ReportOutcome::kRebuild;
@@ -117,8 +110,7 @@ void StageMessageFile(ReportJob& job) {
   std::optional<TextReader> message =
       TextReader::TryOpen(MessageFileName(job), ReadMode::kLossless);
   if (!message) {
-    FatalError("The message file " + job.fileNumberText + job.settings.messageExt.str() +
-               " does not exist!");
+    FatalError("The message file " + MessageLeafName(job) + " does not exist!");
   }
   TextWriter work = TextWriter::Create(WorkFileName(kWorkBase, job));
   CopyAllLines(*message, work);
@@ -133,7 +125,7 @@ void ExtractSection(ReportJob& job) {
   std::string line;
   bool sectionFound = true;
 
-  if (IsGt16(job)) {
+  if (IsGt16(job.settings)) {
     // Skip to the message's own marker line, which is not copied.
     const std::string marker = SectionMarker(job.sectionNumber);
     sectionFound = false;

@@ -25,7 +25,7 @@ void CopyHeaderText(const Settings& settings, TextWriter& final) {
   const std::string name = settings.gtPath + "\\VANTREL.TXT";
   if (!FindFirstEntry(name)) return;
   TextReader header = TextReader::Open(name, ReadMode::kOrdinary, kHeaderLineCapacity);
-  while (!header.AtEnd()) final.WriteLine(header.ReadLine());
+  CopyAllLines(header, final);
   header.Close();
 }
 
@@ -34,7 +34,7 @@ void AppendCategories(const ReportJob& job, TextWriter& final) {
     const std::string name = WorkFileName(kCategoryBases[i], job);
     if (job.categoryHasLines[i] || job.options.showNone) {
       TextReader lines = TextReader::Open(name, ReadMode::kLossless);
-      while (!lines.AtEnd()) final.WriteLine(lines.ReadLine());
+      CopyAllLines(lines, final);
       final.WriteLine("");
       lines.Close();
     }
@@ -51,7 +51,7 @@ void RebuildReport(ReportJob& job) {
   std::string line;
 
   // GT16: the messages in front of this one and its own marker line.
-  if (settings.hostVersion.str() == "16") {
+  if (IsGt16(settings)) {
     const std::string marker = SectionMarker(job.sectionNumber);
     while (!line.starts_with(marker) && !work.AtEnd()) {
       work.ReadLine(line);
@@ -83,7 +83,7 @@ void RebuildReport(ReportJob& job) {
   final.WriteLine("");
   final.WriteLine(line);
 
-  while (!work.AtEnd()) final.WriteLine(work.ReadLine());
+  CopyAllLines(work, final);
   work.Close();
   final.Close();
 }
