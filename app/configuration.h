@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/settings.h"
+#include "host/settings.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include "app/driver.h"
 
 #include "app/configuration.h"
-#include "app/settings.h"
+#include "host/settings.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
 #include "echodata/route_table.h"

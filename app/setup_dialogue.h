@@ -2,7 +2,7 @@
 // console and a new VANTREL.CNF; the run then ends with exit code 0.
 #pragma once
 
-#include "app/settings.h"
+#include "host/settings.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/settings.h"
+#include "host/settings.h"
 #include "support/bounded_text.h"
 
 namespace vantrel {

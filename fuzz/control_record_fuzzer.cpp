@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_options.h"
+#include "host/run_options.h"
 #include "fuzz/fuzz_host.h"
 #include "report/control_scan.h"
 #include "report/report_job.h"

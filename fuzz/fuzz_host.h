@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "host/settings.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel::fuzz {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
+#include "host/run_options.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/report_model.h"
 #include "report/control_scan.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "host/settings.h"
 
 namespace vantrel::fuzz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "host/settings.h"
 #include "report/report_job.h"
 
 namespace vantrel {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
-#include "app/settings.h"
+#include "host/run_options.h"
+#include "host/settings.h"
 #include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "report/report_job.h"
