@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,10 @@ int Rename(const std::string& from, const std::string& to) {
 
 int Unlink(const std::string& path) {
   return Counted([&] { return ::unlink(path.c_str()); });
+}
+
+int Lock(int fd, int operation) {
+  return Counted([&] { return ::flock(fd, operation); });
 }
 
 }  // namespace file_operations

@@ -28,6 +28,7 @@ int Sync(int fd);      // fsync
 int SyncData(int fd);  // fdatasync
 int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
+int Lock(int fd, int operation);  // flock
 
 // Writes every byte or returns false with errno set.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -92,6 +92,8 @@ void RecordFile::MoveBackOneRecord() {
   s.position = target;
 }
 
+std::intptr_t RecordFile::NativeHandle() const { return state_->fd; }
+
 void RecordFile::Close() {
   if (state_ && state_->fd >= 0) {
     ::close(state_->fd);

@@ -32,6 +32,9 @@ class RecordFile {
   void Write(const RecordBytes& record);
   void MoveBackOneRecord();
   void Close();
+  // The system's handle of the open file (a POSIX descriptor), for the run
+  // lock.
+  std::intptr_t NativeHandle() const;
 
  private:
   struct State;

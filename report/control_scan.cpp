@@ -19,6 +19,7 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kMissingControlFile = "You don't appear to have a MESSAGE.CTL in ";
+constexpr std::string_view kControlFileInUse = "MESSAGE.CTL is in use by another Vantrel run";
 constexpr std::string_view kLookingStatus = "Looking for MESSAGE.CTL entries to process";
 constexpr std::string_view kProcessedMark = " (NT)";
 constexpr std::size_t kSubjectCapacity = ControlRecord::kFieldWidth - 1;
@@ -87,6 +88,9 @@ void ScanControlFile(ReportJob& job) {
   job.controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
   job.controlFile = RecordFile::TryOpen(controlName);
   if (!job.controlFile) FatalError(kMissingControlFile + settings.messageBase);
+  // Two runs on one message base would each rewrite from the same old text.
+  job.runLock = RunLock::Take(controlName, *job.controlFile, RunLockMode::kExclusive);
+  if (!job.runLock) FatalError(kControlFileInUse);
 
   job.reportSubject = settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
   ShowStatus(kLookingStatus);
@@ -98,6 +102,7 @@ void ScanControlFile(ReportJob& job) {
   }
   job.controlFile->Close();
   job.controlFile.reset();
+  job.runLock.reset();
 }
 
 void RewriteControlRecord(ReportJob& job) {

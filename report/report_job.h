@@ -17,6 +17,7 @@
 #include "echodata/route_table.h"
 #include "host/control_record.h"
 #include "platform/record_file.h"
+#include "platform/run_lock.h"
 
 namespace vantrel {
 
@@ -39,6 +40,7 @@ struct ReportJob {
 
   // Control scan.
   std::optional<RecordFile> controlFile;
+  std::optional<RunLock> runLock;  // held while the control file is open
   ControlRecord controlRecord;
   std::int32_t controlTotal = 0;
   std::int32_t controlIndex = 0;

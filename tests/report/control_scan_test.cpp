@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/program_end.h"
+#include "platform/run_lock.h"
 #include "platform/screen.h"
 #include "report/report_job.h"
 #include "support/text.h"
@@ -229,6 +230,26 @@ TEST(ScanControlFile, EndsWithoutAControlFile) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->line, "You don't appear to have a MESSAGE.CTL in " + host.tree.root() + "/BASE");
+}
+
+TEST(ScanControlFile, EndsBeforeWritingWhenAnotherRunHoldsTheControlFile) {
+  for (RunLockMode other : {RunLockMode::kExclusive, RunLockMode::kShared}) {
+    SCOPED_TRACE(other == RunLockMode::kExclusive ? "exclusive" : "shared");
+    ScanTree host;
+    const std::string control = MakeRecord({.number = 1});
+    host.WriteControl(control);
+    host.WriteMessage("00001.MSG", kReport);
+    auto otherFile = RecordFile::TryOpen(host.tree.Path("BASE/MESSAGE.CTL"));
+    ASSERT_TRUE(otherFile && RunLock::Take("MESSAGE.CTL", *otherFile, other));
+
+    const auto end = host.Scan();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->kind, EndKind::kFatal);
+    EXPECT_EQ(end->line, "MESSAGE.CTL is in use by another Vantrel run");
+    EXPECT_EQ(host.Control(), control);
+    EXPECT_EQ(host.Message("00001.MSG"), kReport);
+    EXPECT_FALSE(host.job.routeTableBuilt);
+  }
 }
 
 TEST(ScanControlFile, EndsWithoutAMessageBaseBeforeOpeningAnything) {

@@ -1,0 +1,71 @@
+// The run lock: which holders of a message base's lock keep out which
+// others, and that the lock ends with the control file.
+#include "platform/run_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::EndOf;
+using testing::TempTree;
+
+const char* NameOf(RunLockMode mode) {
+  return mode == RunLockMode::kExclusive ? "exclusive" : "shared";
+}
+
+TEST(RunLock, KeepsOutEveryOtherRunUnlessBothOnlyRead) {
+  const struct {
+    RunLockMode first, second;
+    bool secondGetsIt;
+  } cases[] = {
+      {RunLockMode::kExclusive, RunLockMode::kExclusive, false},
+      {RunLockMode::kExclusive, RunLockMode::kShared, false},
+      {RunLockMode::kShared, RunLockMode::kExclusive, false},
+      {RunLockMode::kShared, RunLockMode::kShared, true},
+  };
+  TempTree tree;
+  tree.Write("MSGS/MESSAGE.CTL", std::string(128, 'x'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(NameOf(c.first)) + " then " + NameOf(c.second));
+    // Each run opens the control file on its own.
+    auto firstFile = RecordFile::TryOpen("MSGS\\MESSAGE.CTL");
+    auto secondFile = RecordFile::TryOpen("msgs\\message.ctl");
+    ASSERT_TRUE(firstFile && secondFile);
+    const auto first = RunLock::Take("MSGS\\MESSAGE.CTL", *firstFile, c.first);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->Held());
+    const auto second = RunLock::Take("MSGS\\MESSAGE.CTL", *secondFile, c.second);
+    EXPECT_EQ(second.has_value(), c.secondGetsIt);
+  }
+}
+
+TEST(RunLock, EndsWhenTheControlFileIsClosed) {
+  TempTree tree;
+  tree.Write("MESSAGE.CTL", std::string(128, 'x'));
+  auto firstFile = RecordFile::TryOpen("MESSAGE.CTL");
+  ASSERT_TRUE(RunLock::Take("MESSAGE.CTL", *firstFile, RunLockMode::kExclusive));
+  firstFile->Close();
+  auto secondFile = RecordFile::TryOpen("MESSAGE.CTL");
+  EXPECT_TRUE(RunLock::Take("MESSAGE.CTL", *secondFile, RunLockMode::kExclusive));
+}
+
+TEST(RunLock, AFailureOfTheSystemIsARunTimeError) {
+  TempTree tree;
+  tree.Write("MESSAGE.CTL", std::string(128, 'x'));
+  auto file = RecordFile::TryOpen("MESSAGE.CTL");
+  ResetFileOperationCount();
+  FailFileOperationForTesting(1);
+  const auto end = EndOf([&] { RunLock::Take("MESSAGE.CTL", *file, RunLockMode::kExclusive); });
+  FailFileOperationForTesting(0);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->line, "Runtime error 100: cannot lock MESSAGE.CTL");
+}
+
+}  // namespace
+}  // namespace vantrel
