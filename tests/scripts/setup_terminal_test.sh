@@ -11,7 +11,8 @@ if [[ $# -lt 1 || ! -x $1 ]]; then
   exit 2
 fi
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "SKIP: tmux not installed"; exit 0; }
+# shellcheck source=tests/scripts/need_tmux.sh
+source "$(dirname "$0")/need_tmux.sh"
 
 server="vantrel-setup-$$"
 work=$(mktemp -d)

@@ -3,10 +3,8 @@
 # failure count. The caller sets `socket` before sourcing.
 # shellcheck shell=bash
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
+# shellcheck source=tests/scripts/need_tmux.sh
+source "$(dirname "${BASH_SOURCE[0]}")/need_tmux.sh"
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
