@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# `make install` puts the program and its manual page under the prefix, and
-# the manual page reads as one (man -l, when man is installed).
+# The install of `make install` (cmake --install --strip) puts a stripped
+# program, its manual page and formats.md under the prefix; the manual page
+# reads as one (man -l, when man is installed) and points at the installed
+# formats.md.
 # Usage: install_test.sh path/to/vantrel
 set -euo pipefail
 build=$(dirname "$1")
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 destdir=$(mktemp -d)
 trap 'rm -rf "$destdir"' EXIT
 
-DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$destdir cmake --install "$build" --prefix /usr --strip >/dev/null
 [ -x "$destdir/usr/bin/vantrel" ] || { echo "FAIL: no program installed"; exit 1; }
+if readelf -S "$destdir/usr/bin/vantrel" | grep -q '\.symtab'; then
+  echo "FAIL: the installed program is not stripped"
+  exit 1
+fi
+cmp -s "$source_dir/doc/formats.md" "$destdir/usr/share/doc/vantrel/formats.md" ||
+  { echo "FAIL: doc/formats.md is not installed as share/doc/vantrel/formats.md"; exit 1; }
 page=$destdir/usr/share/man/man1/vantrel.1
 [ -f "$page" ] || { echo "FAIL: no manual page installed"; exit 1; }
+grep -q '^/usr/share/doc/vantrel/formats\.md' "$page" ||
+  { echo "FAIL: the manual page does not point at /usr/share/doc/vantrel/formats.md"; exit 1; }
 if command -v man >/dev/null; then
   text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-  for heading in NAME SYNOPSIS OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+  for heading in NAME SYNOPSIS OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$heading" <<<"$text" || { echo "FAIL: manual page lacks $heading"; exit 1; }
   done
   for word in GTPATH VANTREL_DRIVE_X NO_COLOR NOECHONAME SHOWNONE SETUP crontab; do
