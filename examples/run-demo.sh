@@ -57,6 +57,7 @@ if [ "$cycles" -gt 0 ]; then
     echo "note: cannot build the demo clock (see $demo/demo_clock.log); every echo" \
       "that has arrived will show as older than the day limit" >&2
     demo_day=$today
+    cycles=0
     today_stamp=$((today - kDay1987))
   fi
 fi
@@ -148,13 +149,19 @@ summary() {
 }
 
 # --- The runs -------------------------------------------------------------
+# The first line says which day the demo runs on, and why.
+demo_date=$(date -u -d "@$((demo_day * 86400))" +%F)
+if [ "$cycles" -gt 0 ]; then
+  echo "Demo day $demo_date (today $((cycles * 28)) years back: the host's arrival stamps end in May 2014)"
+else
+  echo "Demo day $demo_date (today; arrival stamp $today_stamp)"
+fi
+echo "Host trees in ${demo#"$PWD"/}"
 make_tree gt16
 make_tree gt15
 run_tree gt15
 if [ "$terminal" = yes ]; then run_tree gt16 terminal; else run_tree gt16; fi
 
-echo "Demo day $(date -u -d "@$((demo_day * 86400))" +%F) (arrival stamp $today_stamp)," \
-  "host trees in ${demo#"$PWD"/}"
 summary gt15 4 00004.MSG
 summary gt16 6 00001.MES
 echo
