@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -116,6 +117,14 @@ TerminalChoice DetectTerminal() {
   const char* term = getenv("TERM");
   choice.isTerminal =
       isatty(1) == 1 && term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
+  // The screens need 80 x 25; a smaller terminal would show them garbled,
+  // so it is treated as none. A terminal that does not tell its size (0 x 0)
+  // is taken to be big enough.
+  struct winsize size {};
+  if (choice.isTerminal && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 &&
+      (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
+    choice.isTerminal = false;
+  }
   choice.colour = getenv("NO_COLOR") == nullptr;
   return choice;
 }

@@ -13,7 +13,8 @@
 namespace vantrel {
 
 struct TerminalChoice {
-  bool isTerminal = false;  // standard output is a terminal and TERM is not "dumb"
+  // Standard output is a terminal of at least 80 x 25 and TERM is not "dumb".
+  bool isTerminal = false;
   bool colour = true;       // false when NO_COLOR is set
 };
 

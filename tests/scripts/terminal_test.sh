@@ -24,17 +24,18 @@ wait_for() {
   return 1
 }
 
-# start NAME SCRIPT-BODY: a pane of 80 x 25 that prints a marker line, runs
-# the body, records its exit status in $work/NAME.exit and then stays open.
+# start NAME SCRIPT-BODY [COLUMNS ROWS]: a pane (80 x 25 unless given) that
+# prints a marker line, runs the body, records its exit status in
+# $work/NAME.exit and then stays open.
 start() {
-  local name=$1 body=$2
+  local name=$1 body=$2 columns=${3:-80} rows=${4:-25}
   cat >"$work/$name.sh" <<SCRIPT
 printf 'marker line before %s\n' "$name"
 $body
 echo \$? >"$work/$name.exit"
 exec sleep 600
 SCRIPT
-  tm new-session -d -x 80 -y 25 -s "$name" "env -u NO_COLOR bash $work/$name.sh"
+  tm new-session -d -x "$columns" -y "$rows" -s "$name" "env -u NO_COLOR bash $work/$name.sh"
 }
 
 pane() { tm capture-pane -p -t "$1"; }
@@ -150,5 +151,25 @@ expect_error_screen fatalProbe "Probe error message"
 
 start fatalVantrel "env -u GTPATH \"$vantrel\""
 expect_error_screen fatalVantrel "Please define GTPATH and re-run Vantrel"
+
+# --- A terminal smaller than 80 x 25 gets no screen ------------------------
+# As without a terminal: the one error line, nothing drawn, the pane as it was.
+for size in "79 25" "80 24"; do
+  name=small${size/ /x}
+  # shellcheck disable=SC2086 # the size is two words
+  start "$name" "env -u GTPATH \"$vantrel\"" $size
+  if ! wait_for "$work/$name.exit" 100; then
+    fail "$name: the program did not end"
+    continue
+  fi
+  settle "$name"
+  [ "$(cat "$work/$name.exit")" = 1 ] || fail "$name: exit code $(cat "$work/$name.exit"), expected 1"
+  expected=$(printf 'marker line before %s\nError: Please define GTPATH and re-run Vantrel' "$name")
+  [ "$(pane "$name" | trimmed | sed '/^$/d')" = "$expected" ] ||
+    fail "$name: the pane shows more than the error line:
+$(pane "$name")"
+  [ "$(cursor "$name" | cut -d, -f3,4)" = "1,0" ] ||
+    fail "$name: cursor and screen $(cursor "$name"), expected visible on the normal screen"
+done
 
 finish "all terminal checks passed"
