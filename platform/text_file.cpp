@@ -89,7 +89,7 @@ struct TextReader::State {
   }
 
   // The end of the line's bytes in the buffer from `position`: a CR, in
-  // ordinary mode also a Ctrl-Z, or the end of the buffer.
+  // ordinary mode also an LF or a Ctrl-Z, or the end of the buffer.
   std::size_t LineStop() const {
     const char* start = buffer.get() + position;
     const std::size_t size = length - position;
@@ -99,7 +99,7 @@ struct TextReader::State {
                            : static_cast<std::size_t>(static_cast<const char*>(cr) - buffer.get());
     }
     for (std::size_t i = 0; i < size; ++i) {
-      if (start[i] == '\r' || start[i] == kCtrlZ) return position + i;
+      if (start[i] == '\r' || start[i] == '\n' || start[i] == kCtrlZ) return position + i;
     }
     return length;
   }
@@ -158,7 +158,8 @@ void TextReader::ReadLine(std::string& line) {
       s.stoppedAtCtrlZ = true;
       return;
     }
-    ++s.position;  // the CR
+    // A CR, and an LF right after it; in ordinary mode an LF alone.
+    if (s.buffer[s.position++] == '\n') return;
     if (s.HasByte() && s.buffer[s.position] == '\n') ++s.position;
     return;
   }

@@ -1,14 +1,15 @@
 // DOS text files.
 //
 // Reading: a line ends at a carriage return, and one line feed directly
-// after it belongs to the line end; a line feed alone is part of the line.
-// Two modes:
-//   kOrdinary - a Ctrl-Z (26) ends the file; a line keeps its first
-//               `capacity` bytes and the rest of it is skipped (configuration
-//               files, the echo list, the routing file, VANTREL.TXT);
-//   kLossless - a line is read whole whatever its length and Ctrl-Z is an
-//               ordinary byte (message files and the work files made from
-//               them).
+// after it belongs to the line end. Two modes:
+//   kOrdinary - a line feed alone ends a line too, so that files saved by a
+//               Unix editor read the same; a Ctrl-Z (26) ends the file; a
+//               line keeps its first `capacity` bytes and the rest of it is
+//               skipped (configuration files, the echo list, the routing
+//               file, VANTREL.TXT);
+//   kLossless - a line feed alone is part of the line, a line is read whole
+//               whatever its length and Ctrl-Z is an ordinary byte (message
+//               files, the host's own, and the work files made from them).
 // Writing: every line is followed by CR LF.
 //
 // Failures that the program does not test itself end the run with the

@@ -57,9 +57,14 @@ TEST(TextReader, ReadsLinesByTheDosRules) {
       {ReadMode::kOrdinary, 255, "", {}},
       {ReadMode::kOrdinary, 255, "ab\r\ncd\r\n", {"ab", "cd"}},
       {ReadMode::kOrdinary, 255, "ab\rcd", {"ab", "cd"}},
-      {ReadMode::kOrdinary, 255, "a\nb\r\n", {"a\nb"}},
+      {ReadMode::kOrdinary, 255, "a\nb\r\n", {"a", "b"}},
+      {ReadMode::kOrdinary, 255, "a\nb\nc", {"a", "b", "c"}},
+      {ReadMode::kOrdinary, 255, "a\n\nb\n", {"a", "", "b"}},
+      {ReadMode::kOrdinary, 255, "a\n\rb\r\n\n", {"a", "", "b", ""}},
       {ReadMode::kOrdinary, 255, "x\r\r\n", {"x", ""}},
-      {ReadMode::kOrdinary, 255, "x\r\n\n", {"x", "\n"}},
+      {ReadMode::kOrdinary, 255, "x\r\n\n", {"x", ""}},
+      {ReadMode::kOrdinary, 255, "ab\n\x1a" "cd\n", {"ab"}},
+      {ReadMode::kOrdinary, 3, "abcdef\ngh\n", {"abc", "gh"}},
       {ReadMode::kOrdinary, 255, "\r\n\r\n", {"", ""}},
       {ReadMode::kOrdinary,
        255,
@@ -83,6 +88,7 @@ TEST(TextReader, ReadsLinesByTheDosRules) {
         "cd",
         "\x1a"}},
       {ReadMode::kLossless, 255, "x\r\r\n", {"x", ""}},
+      {ReadMode::kLossless, 255, "a\nb\r\nc\n", {"a\nb", "c\n"}},
   };
   TempTree tree;
   for (const auto& c : cases) {
