@@ -18,6 +18,7 @@ namespace {
 
 std::int64_t operationCount = 0;
 std::int64_t failingOperation = 0;
+int failingErrno = EIO;
 
 }  // namespace
 
@@ -25,7 +26,10 @@ std::int64_t FileOperationCount() { return operationCount; }
 
 void ResetFileOperationCount() { operationCount = 0; }
 
-void FailFileOperationForTesting(std::int64_t n) { failingOperation = n; }
+void FailFileOperationForTesting(std::int64_t n, int errnoValue) {
+  failingOperation = n;
+  failingErrno = errnoValue;
+}
 
 namespace file_operations {
 
@@ -40,7 +44,7 @@ namespace {
 template <typename Call>
 auto Counted(Call call) -> decltype(call()) {
   if (CountOperation()) {
-    errno = EIO;
+    errno = failingErrno;
     return -1;
   }
   decltype(call()) result;

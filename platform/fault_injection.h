@@ -4,6 +4,7 @@
 // lock) counts once.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 namespace vantrel {
@@ -12,7 +13,8 @@ namespace vantrel {
 std::int64_t FileOperationCount();
 void ResetFileOperationCount();
 // Operation number n (counted from 1 after the last reset) fails as if the
-// disk had reported an I/O error; 0 turns the failure off.
-void FailFileOperationForTesting(std::int64_t n);
+// system had reported `errnoValue` (an I/O error unless given); 0 turns the
+// failure off.
+void FailFileOperationForTesting(std::int64_t n, int errnoValue = EIO);
 
 }  // namespace vantrel

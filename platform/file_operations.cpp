@@ -76,7 +76,7 @@ bool IsCannotOpen(int errnoValue) {
 }
 
 void StopFor(int errnoValue, bool writing, std::string_view what, std::string_view dosName) {
-  RuntimeErrorStop(RuntimeErrorCodeFor(errnoValue, writing), what, dosName);
+  RuntimeErrorStop(RuntimeErrorCodeFor(errnoValue, writing), what, dosName, errnoValue);
 }
 
 }  // namespace vantrel::file_operations

@@ -18,8 +18,8 @@ namespace vantrel::file_operations {
 // fail; every call below asks once.
 bool CountOperation();
 
-// The POSIX calls, each counted once; a failing one returns -1 with errno
-// EIO. EINTR is retried inside.
+// The POSIX calls, each counted once; a failing one returns -1 with the
+// errno the test chose. EINTR is retried inside.
 int Open(const std::string& path, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, std::size_t size);
 ssize_t Write(int fd, const void* buffer, std::size_t size);

@@ -2,17 +2,34 @@
 // entry to turn into its closing line and exit code.
 #include "platform/program_end.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cerrno>
 #include <string>
 
 namespace vantrel {
 
-void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName) {
+void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
+                      int errnoValue) {
   std::string line = "Runtime error " + std::to_string(code) + ": ";
   line.append(what);
   line += ' ';
   line.append(fileName);
+  if (errnoValue != 0) line += " (" + SystemReason(errnoValue) + ")";
   throw ProgramEnd{EndKind::kRuntimeError, code, std::move(line)};
+}
+
+std::string SystemReason(int errnoValue) {
+#ifdef _WIN32
+  return strerror(errnoValue);
+#else
+  // The user's locale may word it in another language; the line is read
+  // by the sysop and by scripts alike, so it is always the C wording.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return cLocale != static_cast<locale_t>(0) ? strerror_l(errnoValue, cLocale)
+                                             : strerror(errnoValue);
+#endif
 }
 
 int RuntimeErrorCodeFor(int errnoValue, bool writing) {

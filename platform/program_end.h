@@ -30,8 +30,14 @@ inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;
 
 // Ends the run with "Runtime error N: <what> <fileName>" on standard error
-// and exit code N.
-[[noreturn]] void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName);
+// and exit code N. With a system error number the system's reason follows
+// in brackets, worded as in the C locale: "... 00001.MES (No space left on
+// device)". The name is always the DOS name of the file concerned.
+[[noreturn]] void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
+                                   int errnoValue = 0);
+
+// The C library's wording of a system error number in the C locale.
+std::string SystemReason(int errnoValue);
 
 // The run-time error number for an errno value, for a read (100) or a write
 // (101) when no specific number applies.

@@ -39,7 +39,7 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName) {
     const int error = errno;
     if (ops::IsCannotOpen(error)) return std::nullopt;
     RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
-                     dosName);
+                     dosName, error);
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;

@@ -36,13 +36,13 @@ int OpenForReading(std::string_view dosName, bool tryOnly) {
     const int error = errno;
     if (tryOnly && ops::IsCannotOpen(error)) return -1;
     RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
-                     dosName);
+                     dosName, error);
   }
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     if (tryOnly) return -1;
-    RuntimeErrorStop(kAccessDenied, "cannot open", dosName);
+    RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
   }
   return fd;
 }
@@ -239,7 +239,8 @@ TextWriter TextWriter::Create(std::string_view dosName) {
   const std::string hostPath = HostPathOrStop(dosName, "cannot create");
   const int fd = ops::Open(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    RuntimeErrorStop(ops::OpenFailureCode(errno, hostPath, true), "cannot create", dosName);
+    const int error = errno;
+    RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;
@@ -261,8 +262,9 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName) {
       ops::ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
   const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    RuntimeErrorStop(ops::OpenFailureCode(errno, state->targetPath, true), "cannot create",
-                     dosName);
+    const int error = errno;
+    RuntimeErrorStop(ops::OpenFailureCode(error, state->targetPath, true), "cannot create",
+                     dosName, error);
   }
   state->fd = fd;
   state->temporaryPath = temporary;
@@ -292,7 +294,8 @@ void TextWriter::Close() {
   if (closed != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
   if (!s.replacing) return;
   if (ops::Rename(s.temporaryPath, s.targetPath) != 0) {
-    RuntimeErrorStop(RuntimeErrorCodeFor(errno, true), "cannot replace", s.dosName);
+    const int error = errno;
+    RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
   }
   s.temporaryPath.clear();
   s.SyncDirectory();
@@ -314,7 +317,7 @@ void DeleteFile(std::string_view dosName) {
     const int error = errno;
     const int code = error == ENOENT ? ops::OpenFailureCode(error, hostPath, false)
                                      : RuntimeErrorCodeFor(error, true);
-    RuntimeErrorStop(code, "cannot delete", dosName);
+    RuntimeErrorStop(code, "cannot delete", dosName, error);
   }
 }
 

@@ -27,6 +27,28 @@ TEST(RuntimeErrorStop, NamesWhatFailedAndTheFile) {
   EXPECT_EQ(end->line, "Runtime error 2: cannot open C:\\GT\\SCHEDULE.BBS");
 }
 
+TEST(RuntimeErrorStop, NamesTheSystemsReasonInTheCWording) {
+  const struct {
+    int errnoValue;
+    const char* reason;
+  } cases[] = {
+      {ENOSPC, " (No space left on device)"},
+      {EROFS, " (Read-only file system)"},
+      {EACCES, " (Permission denied)"},
+      {EIO, " (Input/output error)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const auto end = EndOf([&] {
+      RuntimeErrorStop(101, "cannot write", "D:\\MSGS\\GTMSGS\\00001.MES", c.errnoValue);
+    });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(
+        end->line,
+        std::string("Runtime error 101: cannot write D:\\MSGS\\GTMSGS\\00001.MES") + c.reason);
+  }
+}
+
 TEST(RuntimeErrorCodeFor, UsesTheDosNumbers) {
   const struct {
     int errnoValue;
@@ -53,24 +75,24 @@ TEST(RuntimeErrorStop, EndsAFailedOpenWithItsDosNumber) {
     const char* line;
   } cases[] = {
       {"missing file", [] { TextReader::Open("GT\\GT.CNF", ReadMode::kOrdinary); },
-       "Runtime error 2: cannot open GT\\GT.CNF"},
+       "Runtime error 2: cannot open GT\\GT.CNF (No such file or directory)"},
       {"missing directory", [] { TextReader::Open("GT\\NONE\\GT.CNF", ReadMode::kOrdinary); },
-       "Runtime error 3: cannot open GT\\NONE\\GT.CNF"},
+       "Runtime error 3: cannot open GT\\NONE\\GT.CNF (No such file or directory)"},
       {"directory opened as a file", [] { TextReader::Open("GT\\GTMSGS", ReadMode::kLossless); },
-       "Runtime error 5: cannot open GT\\GTMSGS"},
+       "Runtime error 5: cannot open GT\\GTMSGS (Is a directory)"},
       {"name with a NUL byte",
        [] { TextReader::Open(std::string("GT\\SCHEDULE.BBS\0X", 17), ReadMode::kOrdinary); },
        "Runtime error 2: cannot open GT\\SCHEDULE.BBS"},
       {"empty drive letter", [] { TextReader::Open(":\\GT\\SCHEDULE.BBS", ReadMode::kOrdinary); },
        "Runtime error 3: cannot open :\\GT\\SCHEDULE.BBS"},
       {"create in a missing directory", [] { TextWriter::Create("NONE\\WORK.MSG"); },
-       "Runtime error 3: cannot create NONE\\WORK.MSG"},
+       "Runtime error 3: cannot create NONE\\WORK.MSG (No such file or directory)"},
       {"create over a directory", [] { TextWriter::Create("GT\\GTMSGS"); },
-       "Runtime error 5: cannot create GT\\GTMSGS"},
+       "Runtime error 5: cannot create GT\\GTMSGS (Is a directory)"},
       {"replace in a missing directory", [] { TextWriter::CreateReplacing("NONE\\1.MSG"); },
-       "Runtime error 3: cannot create NONE\\1.MSG"},
+       "Runtime error 3: cannot create NONE\\1.MSG (No such file or directory)"},
       {"delete in a missing directory", [] { DeleteFile("NONE\\WORK.MSG"); },
-       "Runtime error 3: cannot delete NONE\\WORK.MSG"},
+       "Runtime error 3: cannot delete NONE\\WORK.MSG (No such file or directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +116,7 @@ TEST(RuntimeErrorStop, EndsAFailedReadAsADiskReadError) {
   FailFileOperationForTesting(0);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->exitCode, 100);
-  EXPECT_EQ(end->line, "Runtime error 100: cannot read GT\\SCHEDULE.BBS");
+  EXPECT_EQ(end->line, "Runtime error 100: cannot read GT\\SCHEDULE.BBS (Input/output error)");
 }
 
 TEST(OtherEnds, CarryTheirLineAndExitCode) {

@@ -64,7 +64,7 @@ TEST(RunLock, AFailureOfTheSystemIsARunTimeError) {
   const auto end = EndOf([&] { RunLock::Take("MESSAGE.CTL", *file, RunLockMode::kExclusive); });
   FailFileOperationForTesting(0);
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->line, "Runtime error 100: cannot lock MESSAGE.CTL");
+  EXPECT_EQ(end->line, "Runtime error 100: cannot lock MESSAGE.CTL (Input/output error)");
 }
 
 }  // namespace

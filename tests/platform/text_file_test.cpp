@@ -259,7 +259,7 @@ TEST(DeleteFile, RemovesTheFileWhateverTheCaseOfItsName) {
   EXPECT_FALSE(tree.Exists("Work.Msg"));
   const auto end = EndOf([] { DeleteFile("WORK.MSG"); });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->line, "Runtime error 2: cannot delete WORK.MSG");
+  EXPECT_EQ(end->line, "Runtime error 2: cannot delete WORK.MSG (No such file or directory)");
 }
 
 }  // namespace
