@@ -20,6 +20,15 @@ std::int64_t operationCount = 0;
 std::int64_t failingOperation = 0;
 int failingErrno = EIO;
 
+FileOperationHook& Hook() {
+  static FileOperationHook hook;
+  return hook;
+}
+
+void CallHook(std::string_view operation, const std::string& path) {
+  if (Hook()) Hook()(operation, path);
+}
+
 }  // namespace
 
 std::int64_t FileOperationCount() { return operationCount; }
@@ -30,6 +39,8 @@ void FailFileOperationForTesting(std::int64_t n, int errnoValue) {
   failingOperation = n;
   failingErrno = errnoValue;
 }
+
+void SetFileOperationHookForTesting(FileOperationHook hook) { Hook() = std::move(hook); }
 
 namespace file_operations {
 
@@ -57,6 +68,7 @@ auto Counted(Call call) -> decltype(call()) {
 }  // namespace
 
 int Open(const std::string& path, int flags, mode_t mode) {
+  CallHook("open", path);
   return Counted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
@@ -81,10 +93,12 @@ int SyncData(int fd) {
 }
 
 int Rename(const std::string& from, const std::string& to) {
+  CallHook("rename", to);
   return Counted([&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
 int Unlink(const std::string& path) {
+  CallHook("unlink", path);
   return Counted([&] { return ::unlink(path.c_str()); });
 }
 

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -16,5 +19,12 @@ void ResetFileOperationCount();
 // system had reported `errnoValue` (an I/O error unless given); 0 turns the
 // failure off.
 void FailFileOperationForTesting(std::int64_t n, int errnoValue = EIO);
+
+// A test's way to hold a run at a chosen moment instead of racing real
+// timing: the hook is called before every open, rename and delete with the
+// operation ("open", "rename", "unlink") and its host path (for a rename the
+// name it replaces). An empty hook turns it off.
+using FileOperationHook = std::function<void(std::string_view operation, const std::string& path)>;
+void SetFileOperationHookForTesting(FileOperationHook hook);
 
 }  // namespace vantrel

@@ -4,7 +4,9 @@
 #include "platform/file_operations.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos_names.h"
 #include "platform/program_end.h"
@@ -23,6 +25,28 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
+                       std::string_view what, std::string_view dosName) {
+  const int fd = Open(hostPath, flags | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    StopFor(error, false, what, dosName);
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    RuntimeErrorStop(kAccessDenied, what, dosName);
+  }
+  const int fileFlags = fcntl(fd, F_GETFL);
+  if (fileFlags < 0 || fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    StopFor(error, false, what, dosName);
+  }
+  return fd;
 }
 
 std::string ParentOf(const std::string& hostPath) {
@@ -68,7 +92,6 @@ bool IsCannotOpen(int errnoValue) {
     case EISDIR:
     case EROFS:
     case ETXTBSY:
-    case ENXIO:
       return true;
     default:
       return false;

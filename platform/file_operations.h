@@ -5,6 +5,7 @@
 // record_file.h and dos_names.h.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,6 +30,15 @@ int SyncData(int fd);  // fdatasync
 int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
 int Lock(int fd, int operation);  // flock
+
+// Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
+// wait for its other end for ever. What the name turns out to be is then
+// looked at: a FIFO, a device or a socket ends with the run-time error stop,
+// code 5, at once (under `what` and the DOS name); a regular file or a
+// directory is handed back, blocking again, with its status in `info`.
+// -1 with errno set when the open itself fails.
+int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
+                       std::string_view what, std::string_view dosName);
 
 // Writes every byte or returns false with errno set.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -49,6 +49,7 @@ int RuntimeErrorCodeFor(int errnoValue, bool writing) {
     case EROFS:
     case ETXTBSY:
     case EEXIST:
+    case ENXIO:  // a socket, or a device without its driver
       return kAccessDenied;
     default:
       return writing ? kDiskWriteError : kDiskReadError;

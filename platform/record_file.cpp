@@ -34,10 +34,16 @@ RecordFile::~RecordFile() = default;
 std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName) {
   const ops::Resolved resolved = ops::Resolve(dosName);
   if (!resolved.hostPath) return std::nullopt;
-  const int fd = ops::Open(*resolved.hostPath, O_RDWR);
+  struct stat info {};
+  const int fd =
+      ops::OpenWithoutWaiting(*resolved.hostPath, O_RDWR, 0, info, "cannot open", dosName);
   if (fd < 0) {
     const int error = errno;
-    if (ops::IsCannotOpen(error)) return std::nullopt;
+    // A file that is there but may not be written (no permission, a
+    // read-only file system) is no missing file: the run must not go on as
+    // if there were no messages.
+    const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+    if (!refused && ops::IsCannotOpen(error)) return std::nullopt;
     RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
                      dosName, error);
   }

@@ -16,8 +16,10 @@ using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
 class RecordFile {
  public:
-  // nullopt when the file cannot be opened for reading and writing (as
-  // TextReader::TryOpen: a failure of the disk itself still stops the run).
+  // nullopt when there is no such file (or a directory stands there). A
+  // file that is there but may not be written (no permission, a read-only
+  // file system), a FIFO, a device or a socket, and a failure of the disk
+  // itself end with the run-time error stop.
   static std::optional<RecordFile> TryOpen(std::string_view dosName);
 
   RecordFile(RecordFile&&) noexcept;

@@ -31,15 +31,16 @@ int OpenForReading(std::string_view dosName, bool tryOnly) {
     if (tryOnly) return -1;
     RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
   }
-  const int fd = ops::Open(*resolved.hostPath, O_RDONLY);
+  struct stat info {};
+  const int fd =
+      ops::OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
   if (fd < 0) {
     const int error = errno;
     if (tryOnly && ops::IsCannotOpen(error)) return -1;
     RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
                      dosName, error);
   }
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     if (tryOnly) return -1;
     RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
@@ -237,7 +238,9 @@ TextWriter::~TextWriter() = default;
 
 TextWriter TextWriter::Create(std::string_view dosName) {
   const std::string hostPath = HostPathOrStop(dosName, "cannot create");
-  const int fd = ops::Open(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  struct stat info {};
+  const int fd = ops::OpenWithoutWaiting(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666, info,
+                                         "cannot create", dosName);
   if (fd < 0) {
     const int error = errno;
     RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);

@@ -32,7 +32,8 @@ class TextReader {
   static TextReader Open(std::string_view dosName, ReadMode mode, std::size_t capacity = 255);
   // Opens for reading; nullopt when the file cannot be opened (missing,
   // a directory, no access). A failure of the disk itself (an I/O error,
-  // too many open files) still ends with the run-time error stop.
+  // too many open files) still ends with the run-time error stop, and so
+  // does a FIFO, a device or a socket (code 5, at once: nothing waits).
   static std::optional<TextReader> TryOpen(std::string_view dosName, ReadMode mode,
                                            std::size_t capacity = 255);
 

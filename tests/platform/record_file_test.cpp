@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -70,6 +71,29 @@ TEST(RecordFile, TryOpenGivesNothingForAMissingFileOrADirectory) {
   EXPECT_FALSE(RecordFile::TryOpen("NOWHERE\\MESSAGE.CTL").has_value());
   EXPECT_FALSE(RecordFile::TryOpen("DIR\\MESSAGE.CTL").has_value());
   EXPECT_FALSE(RecordFile::TryOpen(std::string("MESSAGE.CTL\0X", 13)).has_value());
+}
+
+TEST(RecordFile, AFileThatMayNotBeWrittenIsAccessDeniedNotMissing) {
+  TempTree tree;
+  tree.Write("MESSAGE.CTL", Filled('a'));
+  const struct {
+    int errnoValue;
+    const char* line;
+  } cases[] = {
+      {EROFS, "Runtime error 5: cannot open MESSAGE.CTL (Read-only file system)"},
+      {EACCES, "Runtime error 5: cannot open MESSAGE.CTL (Permission denied)"},
+      {EPERM, "Runtime error 5: cannot open MESSAGE.CTL (Operation not permitted)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(1, c.errnoValue);
+    const auto end = EndOf([] { RecordFile::TryOpen("MESSAGE.CTL"); });
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 5);
+    EXPECT_EQ(end->line, c.line);
+  }
 }
 
 TEST(RecordFile, AnEmptyFileIsAtItsEndAtOnce) {

@@ -3,15 +3,19 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/fault_injection.h"
+#include "platform/record_file.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -124,6 +128,44 @@ TEST(TextReader, TryOpenGivesNothingForAFileThatCannotBeOpened) {
   ASSERT_TRUE(reader.has_value());
   EXPECT_EQ(reader->ReadLine(), "line");
   EXPECT_TRUE(reader->AtEnd());
+}
+
+// A FIFO, a device and a socket where a file belongs: each end at once
+// with access denied, and nothing waits for a FIFO's other end.
+TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
+  TempTree tree;
+  ASSERT_EQ(mkfifo(tree.Path("FIFO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", tree.Path("DEVICE").c_str()), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = tree.Path("SOCKET");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> open;
+  } openers[] = {
+      {"open", [](const std::string& n) { TextReader::Open(n, ReadMode::kLossless); }},
+      {"open", [](const std::string& n) { TextReader::TryOpen(n, ReadMode::kOrdinary); }},
+      {"open", [](const std::string& n) { RecordFile::TryOpen(n); }},
+      {"create", [](const std::string& n) { TextWriter::Create(n); }},
+  };
+  for (const char* name : {"FIFO", "DEVICE", "SOCKET"}) {
+    for (const auto& opener : openers) {
+      SCOPED_TRACE(std::string(name) + " " + opener.what);
+      const auto end = EndOf([&] { opener.open(name); });
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(end->exitCode, 5);
+      EXPECT_EQ(
+          end->line.rfind("Runtime error 5: cannot " + std::string(opener.what) + " " + name, 0),
+          0u)
+          << end->line;
+    }
+  }
+  close(listener);
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndEmptiesAnExistingFile) {

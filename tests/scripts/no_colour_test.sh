@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # With NO_COLOR set, the screens are drawn without colour: in a tmux pane of
-# 80 x 25, the status screen (held up while the program waits on its routing
-# file, a named pipe) and the fatal error screen (which stays) show no colour
-# SGR sequence in `capture-pane -e`. The same runs without NO_COLOR must show
+# 80 x 25, the status screen (held up just before the program opens its
+# routing file) and the fatal error screen (which stays) show no colour SGR
+# sequence in `capture-pane -e`. The same runs without NO_COLOR must show
 # colour, so that the check is not empty.
 #
-#   bash no_colour_test.sh PATH-TO-VANTREL
+#   bash no_colour_test.sh PATH-TO-VANTREL PATH-TO-SCREEN-PROBE PATH-TO-HELD-VANTREL
 set -u
 
 vantrel=$(realpath "${1:?path to vantrel}")
+held_vantrel=$(realpath "${3:?path to held_vantrel}")
 
 socket=vantrel-nc-$$
 # shellcheck source=tests/scripts/tmux_session.sh
@@ -25,8 +26,7 @@ wait_until() {
   return 1
 }
 
-# A host tree with an empty message base whose routing file is a named pipe:
-# the run blocks on it with the status screen up until the pipe is fed.
+# A host tree with an empty message base.
 make_tree() {
   local tree=$work/$1
   mkdir -p "$tree/c/GT" "$tree/c/MSGS/GTMSGS" "$tree/work"
@@ -35,7 +35,7 @@ make_tree() {
   printf 'BB=C:\\GT\r\n' >"$tree/c/GT/GT.CNF"
   printf '1 ~C:\\MSGS\r\n' >"$tree/c/GT/GTMDIR.BBS"
   : >"$tree/c/MSGS/MESSAGE.CTL"
-  mkfifo "$tree/c/GT/ROUTING.BBS"
+  printf 'ROUTING INSTRUCTIONS\r\nEND\r\n' >"$tree/c/GT/ROUTING.BBS"
 }
 
 # start NAME NO_COLOR-VALUE COMMAND: a pane of 80 x 25 that runs COMMAND in
@@ -77,26 +77,24 @@ expect_colour() {  # NAME yes|no WHAT
   fi
 }
 
-# --- The status screen, held up by the routing pipe ----------------------
+# --- The status screen, held up before the routing file ------------------
 status_case() {  # NAME NO_COLOR-VALUE yes|no
-  local name=$1
+  local name=$1 release=$work/$1.release
   make_tree "$name"
-  start "$name" "$2" "\"$vantrel\""
-  if wait_until 100 pane_has "$name" "Reading echo source information"; then
+  start "$name" "$2" "\"$held_vantrel\" ROUTING.BBS \"$release\""
+  if wait_until 100 test -e "$release.held" &&
+    wait_until 100 pane_has "$name" "Reading echo source information"; then
     expect_colour "$name" "$3" "the status screen"
   else
     fail "$name: the status screen did not come up"
   fi
-  # Feeding the pipe lets the run end normally.
-  printf 'ROUTING INSTRUCTIONS\r\nEND\r\n' >"$work/$name/c/GT/ROUTING.BBS" &
-  local feeder=$!
+  # Released, the run ends normally.
+  touch "$release"
   if wait_until 100 test -e "$work/$name.exit"; then
     [ "$(cat "$work/$name.exit")" = 0 ] || fail "$name: the run ended with $(cat "$work/$name.exit")"
   else
-    fail "$name: the run did not end after its routing file was fed"
+    fail "$name: the run did not end after it was released"
   fi
-  kill "$feeder" 2>/dev/null
-  wait "$feeder" 2>/dev/null
 }
 status_case statusNoColour 1 no
 status_case statusColour "" yes
