@@ -9,6 +9,7 @@
 #include "app/driver.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/interrupts.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "platform/terminal_renderer.h"
@@ -25,6 +26,8 @@ constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
 
 int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   SetCommandLineArguments(std::move(arguments));
+  // A signal removes the temporary file of a replacement, terminal or not.
+  InstallInterruptHandlers();
   if (renderer != nullptr) {
     renderer->Begin();
     SetScreenSink(renderer);
@@ -44,6 +47,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
 
   SetScreenSink(nullptr);
   if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
+  RemoveInterruptHandlers();
 
   switch (end.kind) {
     case EndKind::kNormal:

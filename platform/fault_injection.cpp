@@ -102,6 +102,10 @@ int Unlink(const std::string& path) {
   return Counted([&] { return ::unlink(path.c_str()); });
 }
 
+int LinkStatus(const std::string& path, struct stat& info) {
+  return Counted([&] { return ::lstat(path.c_str(), &info); });
+}
+
 int Lock(int fd, int operation) {
   return Counted([&] { return ::flock(fd, operation); });
 }

@@ -30,6 +30,7 @@ int SyncData(int fd);  // fdatasync
 int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
 int Lock(int fd, int operation);  // flock
+int LinkStatus(const std::string& path, struct stat& info);  // lstat
 
 // Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
 // wait for its other end for ever. What the name turns out to be is then

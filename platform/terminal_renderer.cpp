@@ -7,7 +7,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -16,6 +15,8 @@
 
 #include <algorithm>
 #include <cstddef>
+
+#include "platform/interrupts.h"
 
 namespace vantrel {
 
@@ -88,28 +89,6 @@ std::string HandBack(bool colour, bool inAlternate) {
   return out + kShowCursor;
 }
 
-// What a signal handler writes before the signal ends the program: prepared
-// in advance, since a handler may only call async-signal-safe functions.
-// Two versions: with and without leaving the alternate screen, chosen by
-// whether it was entered.
-char signalRestore[2][64];
-std::size_t signalRestoreLength[2] = {0, 0};
-volatile sig_atomic_t signalInAlternate = 0;
-int signalFd = 1;
-
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
-struct sigaction previousActions[kSignalCount];
-bool handlerInstalled[kSignalCount] = {};
-
-extern "C" void RestoreTerminalAndReraise(int signalNumber) {
-  const int which = signalInAlternate ? 1 : 0;
-  ssize_t ignored = write(signalFd, signalRestore[which], signalRestoreLength[which]);
-  (void)ignored;
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
 }  // namespace
 
 TerminalChoice DetectTerminal() {
@@ -153,7 +132,6 @@ TerminalRenderer::~TerminalRenderer() {
   if (begun_) {
     Send(HandBack(colour_, inAlternate_));
     RemoveSignalHandlers();
-    signalInAlternate = 0;
   }
 }
 
@@ -184,34 +162,15 @@ void TerminalRenderer::Begin() {
   terminalAttribute_ = -1;
   cursorShown_ = -1;
 
-  const std::string restores[2] = {HandBack(colour_, false), HandBack(colour_, true)};
-  for (int i = 0; i < 2; ++i) {
-    signalRestoreLength[i] = std::min(restores[i].size(), sizeof signalRestore[i]);
-    memcpy(signalRestore[i], restores[i].data(), signalRestoreLength[i]);
-  }
-  signalInAlternate = 0;
-  signalFd = outputFd_;
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (handlerInstalled[i]) continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreTerminalAndReraise;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(kHandledSignals[i], &action, &previousActions[i]) != 0) continue;
-    handlerInstalled[i] = true;
-    // A signal that was ignored when we started (nohup) stays ignored.
-    if (previousActions[i].sa_handler == SIG_IGN) {
-      sigaction(kHandledSignals[i], &previousActions[i], nullptr);
-      handlerInstalled[i] = false;
-    }
-  }
+  SetInterruptTerminalRestore(outputFd_, HandBack(colour_, false), HandBack(colour_, true));
+  if (!handlersHeld_) InstallInterruptHandlers();
+  handlersHeld_ = true;
 }
 
 void TerminalRenderer::RemoveSignalHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (!handlerInstalled[i]) continue;
-    sigaction(kHandledSignals[i], &previousActions[i], nullptr);
-    handlerInstalled[i] = false;
-  }
+  ClearInterruptTerminalRestore();
+  if (handlersHeld_) RemoveInterruptHandlers();
+  handlersHeld_ = false;
 }
 
 void TerminalRenderer::DrawChangedCells(const Screen& screen, std::string& out) {
@@ -244,7 +203,7 @@ void TerminalRenderer::Present(const Screen& screen) {
     out += kEnterAlternate;
     out += kClear;
     inAlternate_ = true;
-    signalInAlternate = 1;
+    SetInterruptTerminalInAlternate(true);
     shownKnown_ = false;
     terminalColumn_ = terminalRow_ = 1;
     terminalAttribute_ = -1;
@@ -284,7 +243,6 @@ void TerminalRenderer::Finish(EndKind kind, const Screen& screen) {
   }
   Send(out);
   RemoveSignalHandlers();
-  signalInAlternate = 0;
   begun_ = false;
   inAlternate_ = false;
   shownKnown_ = false;

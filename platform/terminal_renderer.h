@@ -31,8 +31,8 @@ class TerminalRenderer : public ScreenSink {
   explicit TerminalRenderer(bool colour, int outputFd = 1);
   ~TerminalRenderer() override;
 
-  // Installs SIGINT/SIGTERM/SIGHUP handlers that leave the terminal sane
-  // before the signal ends the program. The alternate screen is entered by
+  // Holds the SIGINT/SIGTERM/SIGHUP handlers (platform/interrupts.h) and
+  // has them leave the terminal sane before the signal ends the program. The alternate screen is entered by
   // the first Present, so that what is written before any drawing (the
   // setup dialogue, a fatal end during start-up) stays on the normal screen.
   void Begin();
@@ -53,6 +53,7 @@ class TerminalRenderer : public ScreenSink {
   bool colour_;
   int outputFd_;
   bool begun_ = false;
+  bool handlersHeld_ = false;
   bool inAlternate_ = false;
   // What the terminal shows, when known.
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};

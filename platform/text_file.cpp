@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/file_operations.h"
+#include "platform/interrupts.h"
 #include "platform/program_end.h"
 
 namespace vantrel {
@@ -180,15 +183,21 @@ struct TextWriter::State {
   std::string dosName;
   int fd = -1;
   std::string pending;
-  // For a replacing writer: the file to replace and the temporary file
-  // that holds the new content until Close() renames it over.
+  // For a replacing writer: the file to replace (a link's target), the old
+  // file's status when there was one, and the temporary file that holds the
+  // new content until Close() renames it over.
   bool replacing = false;
   std::string targetPath;
+  bool oldExists = false;
+  struct stat old {};
   std::string temporaryPath;
 
   ~State() {
     if (fd >= 0) ::close(fd);
-    if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+    if (!temporaryPath.empty()) {
+      ::unlink(temporaryPath.c_str());
+      ClearInterruptTemporaryFile();
+    }
   }
 
   void Flush() {
@@ -200,10 +209,11 @@ struct TextWriter::State {
   }
 
   // Gives the new file the old one's owner, group and permission bits (or,
-  // for a new file, those of a file created here).
+  // for a new file, those of a file created here). The temporary file is
+  // made 0600, so a step that may not be taken leaves it narrower, never
+  // wider, than the old file.
   void TakeOverAttributes() {
-    struct stat old {};
-    if (::stat(targetPath.c_str(), &old) == 0) {
+    if (oldExists) {
       // Owner first: a change of owner may clear the set-id bits.
       if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
         ops::StopFor(errno, true, "cannot write", dosName);
@@ -231,6 +241,37 @@ struct TextWriter::State {
   }
 };
 
+namespace {
+
+// Whether `path` lies inside the directory `directory` (both resolved).
+bool IsInside(const std::string& path, const std::string& directory) {
+  if (directory == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > directory.size() + 1 && path.compare(0, directory.size(), directory) == 0 &&
+         path[directory.size()] == '/';
+}
+
+// The resolved host path of a symbolic link's final target, when it lies
+// inside the directory `linkRoot` names; otherwise the run-time error stop.
+std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
+                             std::string_view dosName) {
+  if (linkRoot.empty()) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  char* target = realpath(linkPath.c_str(), nullptr);
+  if (target == nullptr) ops::StopFor(errno, false, "cannot replace", dosName);
+  const std::string resolvedTarget = target;
+  free(target);
+  const std::string rootPath = HostPathOrStop(linkRoot, "cannot replace");
+  char* root = realpath(rootPath.c_str(), nullptr);
+  if (root == nullptr) ops::StopFor(errno, false, "cannot replace", dosName);
+  const std::string resolvedRoot = root;
+  free(root);
+  if (!IsInside(resolvedTarget, resolvedRoot)) {
+    RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  }
+  return resolvedTarget;
+}
+
+}  // namespace
+
 TextWriter::TextWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TextWriter::TextWriter(TextWriter&&) noexcept = default;
 TextWriter& TextWriter::operator=(TextWriter&&) noexcept = default;
@@ -251,26 +292,55 @@ TextWriter TextWriter::Create(std::string_view dosName) {
   return TextWriter(std::move(state));
 }
 
-TextWriter TextWriter::CreateReplacing(std::string_view dosName) {
+TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_view linkRoot) {
   const std::string hostPath = HostPathOrStop(dosName, "cannot create");
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   state->replacing = true;
   state->targetPath = hostPath;
+
+  // What stands there now decides where the new file goes and what it may
+  // be: a link's target is replaced in its own directory and the link kept;
+  // a FIFO, a device or a socket is no file to replace.
+  struct stat& old = state->old;
+  if (ops::LinkStatus(hostPath, old) == 0) {
+    if (S_ISLNK(old.st_mode)) {
+      state->targetPath = LinkTargetInside(hostPath, linkRoot, dosName);
+      if (::stat(state->targetPath.c_str(), &old) != 0) {
+        ops::StopFor(errno, false, "cannot replace", dosName);
+      }
+    }
+    if (!S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+      RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+    }
+    state->oldExists = true;
+  } else if (errno != ENOENT) {
+    ops::StopFor(errno, false, "cannot replace", dosName);
+  }
+
   // One fixed temporary name per file: a run killed while writing it leaves
-  // it behind, and the next run that rewrites the file takes it over and
-  // renames it away instead of leaving stray copies in the directory.
+  // it behind, and the next run that rewrites the file removes it first.
+  // Whatever stands under that name (a leftover, or a link or a second name
+  // of another file planted there) is removed, never opened, and the new
+  // file must be created afresh.
   const std::string& target = state->targetPath;
   const std::string temporary =
       ops::ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
-  const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+  SetInterruptTemporaryFile(temporary);
+  state->temporaryPath = temporary;
+  if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
+    const int error = errno;
+    RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
+  }
+  const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int error = errno;
-    RuntimeErrorStop(ops::OpenFailureCode(error, state->targetPath, true), "cannot create",
-                     dosName, error);
+    // Nothing of ours is there to remove.
+    state->temporaryPath.clear();
+    ClearInterruptTemporaryFile();
+    RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
   }
   state->fd = fd;
-  state->temporaryPath = temporary;
   return TextWriter(std::move(state));
 }
 
@@ -301,6 +371,7 @@ void TextWriter::Close() {
     RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
   }
   s.temporaryPath.clear();
+  ClearInterruptTemporaryFile();
   s.SyncDirectory();
 }
 

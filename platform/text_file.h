@@ -60,11 +60,19 @@ class TextWriter {
   // run-time error stop.
   static TextWriter Create(std::string_view dosName);
   // Writes a new version of an existing (or new) file safely: the lines go to
-  // a temporary file in the same directory; Close() flushes it to disk, gives
-  // it the old file's permission bits (and owner and group where allowed),
-  // renames it over the old file and flushes the directory. Until Close()
-  // returns, the old file is whole.
-  static TextWriter CreateReplacing(std::string_view dosName);
+  // a temporary file in the same directory, created afresh (whatever stands
+  // under its name is removed first, never opened); Close() flushes it to
+  // disk, gives it the old file's permission bits (and owner and group where
+  // allowed; never wider bits), renames it over the old file and flushes the
+  // directory. Until Close() returns, the old file is whole; a signal that
+  // ends the run removes the temporary file.
+  //
+  // A symbolic link is replaced through: its target gets the new version in
+  // its own directory and the link stays, when the target lies inside the
+  // directory `linkRoot` (a DOS name); a link pointing elsewhere, or any link
+  // without a `linkRoot`, ends with run-time error 5. So do a FIFO, a device
+  // and a socket; a failing look at the old file is the run-time error stop.
+  static TextWriter CreateReplacing(std::string_view dosName, std::string_view linkRoot = {});
 
   TextWriter(TextWriter&&) noexcept;
   TextWriter& operator=(TextWriter&&) noexcept;

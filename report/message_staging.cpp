@@ -166,7 +166,9 @@ void ReplaceMessageFile(ReportJob& job) {
   DeleteFile(WorkFileName(kWorkBase, job));
   DeleteFile(WorkFileName(kExtractBase, job));
   const std::string finalName = WorkFileName(kFinalBase, job);
-  TextWriter message = TextWriter::CreateReplacing(MessageFileName(job));
+  // A message file may be a link to a file elsewhere in the message base.
+  TextWriter message =
+      TextWriter::CreateReplacing(MessageFileName(job), job.settings.messageBase.str());
   TextReader final = TextReader::Open(finalName, ReadMode::kLossless);
   CopyAllLines(final, message);
   final.Close();

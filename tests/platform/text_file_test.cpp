@@ -152,6 +152,7 @@ TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
       {"open", [](const std::string& n) { TextReader::TryOpen(n, ReadMode::kOrdinary); }},
       {"open", [](const std::string& n) { RecordFile::TryOpen(n); }},
       {"create", [](const std::string& n) { TextWriter::Create(n); }},
+      {"replace", [](const std::string& n) { TextWriter::CreateReplacing(n); }},
   };
   for (const char* name : {"FIFO", "DEVICE", "SOCKET"}) {
     for (const auto& opener : openers) {
@@ -273,13 +274,23 @@ TEST(ReplacingWriter, LeavesTheOldFileWholeWhenNotClosed) {
 }
 
 TEST(ReplacingWriter, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
-  // The operations of a replacement: create, write, flush, rename.
-  for (std::int64_t failing = 1; failing <= 4; ++failing) {
+  // The operations of a replacement: the look at the old file, removing a
+  // leftover temporary file, create, write, flush, rename. Each names the
+  // message file by its DOS name, never the temporary file.
+  const char* const lines[] = {
+      "Runtime error 100: cannot replace GTMSGS\\00001.MSG (No space left on device)",
+      "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
+      "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
+      "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
+      "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
+      "Runtime error 101: cannot replace GTMSGS\\00001.MSG (No space left on device)",
+  };
+  for (std::int64_t failing = 1; failing <= 6; ++failing) {
     SCOPED_TRACE(failing);
     TempTree tree;
     tree.Write("GTMSGS/00001.MSG", "old\r\n");
     ResetFileOperationCount();
-    FailFileOperationForTesting(failing);
+    FailFileOperationForTesting(failing, ENOSPC);
     const auto end = EndOf([] {
       TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
       writer.WriteLine("new");
@@ -288,9 +299,109 @@ TEST(ReplacingWriter, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
     FailFileOperationForTesting(0);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->kind, EndKind::kRuntimeError);
-    EXPECT_EQ(end->exitCode, 101);
+    EXPECT_EQ(end->line, lines[failing - 1]);
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
     EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  }
+}
+
+TEST(ReplacingWriter, AFailingLookAtTheOldFileStopsInsteadOfGuessingItsMode) {
+  // Without the old file's status the new one would get a created file's
+  // mode, wider than the old file's 0600.
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MSG", "old\r\n");
+  chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0600);
+  ResetFileOperationCount();
+  FailFileOperationForTesting(1, EACCES);
+  const auto end = EndOf([] { TextWriter::CreateReplacing("GTMSGS\\00001.MSG").Close(); });
+  FailFileOperationForTesting(0);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->line, "Runtime error 5: cannot replace GTMSGS\\00001.MSG (Permission denied)");
+  EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0600u);
+  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
+}
+
+TEST(ReplacingWriter, RemovesWhateverStandsUnderTheTemporaryNameWithoutOpeningIt) {
+  const struct {
+    const char* what;
+    std::function<void(const TempTree&, const std::string&)> plant;
+  } cases[] = {
+      {"a leftover of a killed run",
+       [](const TempTree& t, const std::string& at) { t.Write(at, "half a message"); }},
+      {"a second name of another file",
+       [](const TempTree& t, const std::string& at) {
+         ASSERT_EQ(link(t.Path("OTHER.TXT").c_str(), t.Path(at).c_str()), 0);
+       }},
+      {"a link to another file",
+       [](const TempTree& t, const std::string& at) {
+         ASSERT_EQ(symlink(t.Path("OTHER.TXT").c_str(), t.Path(at).c_str()), 0);
+       }},
+      {"a link to nowhere",
+       [](const TempTree& t, const std::string& at) {
+         ASSERT_EQ(symlink(t.Path("NOWHERE.TXT").c_str(), t.Path(at).c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Write("GTMSGS/00001.MSG", "old\r\n");
+    tree.Write("OTHER.TXT", "somebody else's\r\n");
+    c.plant(tree, "GTMSGS/.vantrel-00001.MSG.new");
+
+    TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+    writer.WriteLine("new");
+    writer.Close();
+
+    EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("new\n"));
+    EXPECT_EQ(tree.Read("OTHER.TXT"), "somebody else's\r\n");
+    EXPECT_FALSE(tree.Exists("NOWHERE.TXT"));
+    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  }
+}
+
+TEST(ReplacingWriter, ReplacesALinksTargetInsideTheRootAndKeepsTheLink) {
+  TempTree tree;
+  tree.Write("BASE/KEEP/00001.MSG", "old\r\n");
+  tree.MakeDirectory("BASE/GTMSGS");
+  ASSERT_EQ(symlink("../KEEP/00001.MSG", tree.Path("BASE/GTMSGS/00001.MSG").c_str()), 0);
+
+  TextWriter writer = TextWriter::CreateReplacing("BASE\\GTMSGS\\00001.MSG", "BASE");
+  writer.WriteLine("new");
+  writer.Close();
+
+  struct stat link {};
+  ASSERT_EQ(lstat(tree.Path("BASE/GTMSGS/00001.MSG").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(tree.Read("BASE/KEEP/00001.MSG"), Dos("new\n"));
+  EXPECT_EQ(ListDirectoryNames("BASE\\KEEP"), std::vector<std::string>{"00001.MSG"});
+  EXPECT_EQ(ListDirectoryNames("BASE\\GTMSGS"), std::vector<std::string>{"00001.MSG"});
+}
+
+TEST(ReplacingWriter, RefusesALinkPointingOutsideTheRoot) {
+  const struct {
+    const char* what;
+    const char* target;
+    const char* root;
+  } cases[] = {
+      {"outside the root", "../../ELSEWHERE/00001.MSG", "BASE"},
+      {"no root given", "../../ELSEWHERE/00001.MSG", ""},
+      {"a name that only begins like the root", "../../BASE2/00001.MSG", "BASE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Write("ELSEWHERE/00001.MSG", "old\r\n");
+    tree.Write("BASE2/00001.MSG", "old\r\n");
+    tree.MakeDirectory("BASE/GTMSGS");
+    ASSERT_EQ(symlink(c.target, tree.Path("BASE/GTMSGS/00001.MSG").c_str()), 0);
+
+    const auto end = EndOf([&] { TextWriter::CreateReplacing("BASE\\GTMSGS\\00001.MSG", c.root); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->line, "Runtime error 5: cannot replace BASE\\GTMSGS\\00001.MSG");
+    EXPECT_EQ(tree.Read("ELSEWHERE/00001.MSG"), "old\r\n");
+    EXPECT_EQ(tree.Read("BASE2/00001.MSG"), "old\r\n");
+    EXPECT_EQ(ListDirectoryNames("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(ListDirectoryNames("BASE2"), std::vector<std::string>{"00001.MSG"});
   }
 }
 

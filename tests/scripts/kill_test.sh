@@ -26,32 +26,12 @@ fail() {
 }
 
 # --- The generated tree ---------------------------------------------------
-# c/ is drive C: (GTPATH C:\GT, message base C:\MSGS), m/ the mail drive.
-byte() { printf "\\x$(printf %02x "$1")"; }
-zeros() { head -c "$1" /dev/zero; }
-field() {
-  printf '%s' "$1"
-  zeros $((31 - ${#1}))
-}
-record() {  # number first-name subject
-  byte 0
-  byte $(($1 & 255))
-  byte $(($1 >> 8 & 255))
-  field "$2"
-  field SYSOP
-  field "$3"
-  zeros 32
-}
-dos() { sed 's/$/\r/'; }
+# shellcheck source=tests/scripts/host_tree.sh
+source "$(dirname "$0")/host_tree.sh"
 
 make_tree() {
   local tree=$1 i
-  mkdir -p "$tree/c/GT" "$tree/c/MSGS/GTMSGS" "$tree/m/MAILIN" "$tree/work"
-  printf 'OD=14\r\nRF=ROUTING.BBS\r\nMD=M\r\nVE=15\r\n' >"$tree/c/GT/VANTREL.CNF"
-  printf 'NET 123\r\nNODE 45\r\n' >"$tree/c/GT/SCHEDULE.BBS"
-  printf 'BB=C:\\GT\r\n' >"$tree/c/GT/GT.CNF"
-  printf '1 ~C:\\MSGS\r\n' >"$tree/c/GT/GTMDIR.BBS"
-  printf 'EFROMYO  From you, listed\r\n' >"$tree/c/GT/ECHOLIST.BBS"
+  make_host_config "$tree"
   printf 'ROUTING INSTRUCTIONS\r\n x EFROMYO y 001/002\r\n x ETOYOUE y 003/004\r\n x ESPONSO y\r\nEND\r\n' \
     >"$tree/c/GT/ROUTING.BBS"
   : >"$tree/m/MAILIN/F1234MYO.EFR"

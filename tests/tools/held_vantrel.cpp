@@ -2,11 +2,13 @@
 // at a chosen moment (a second run started meanwhile, a file changed under
 // it): the program itself, with a hook in the fault-injection layer.
 //
-//   held_vantrel HOLD-NAME RELEASE-FILE [arguments...]
+//   held_vantrel [OPERATION:]NAME RELEASE-FILE [arguments...]
 //
-// Just before the run's first open, rename or delete of a host path whose
-// last component is HOLD-NAME (in any case), it creates RELEASE-FILE.held
-// and waits until RELEASE-FILE exists; then it goes on as the program does.
+// Just before the run's first open, rename or delete (OPERATION "open",
+// "rename" or "unlink": only that one) of a host path whose last component
+// is NAME (in any case; for a rename the name replaced), it creates
+// RELEASE-FILE.held and waits until RELEASE-FILE exists; then it goes on as
+// the program does.
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -21,11 +23,16 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  const std::string holdName = argv[1];
+  std::string holdName = argv[1];
+  std::string holdOperation;
+  if (const std::size_t colon = holdName.find(':'); colon != std::string::npos) {
+    holdOperation = holdName.substr(0, colon);
+    holdName.erase(0, colon + 1);
+  }
   const std::string release = argv[2];
   bool held = false;
-  vantrel::SetFileOperationHookForTesting([&](std::string_view, const std::string& path) {
-    if (held) return;
+  vantrel::SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (held || (!holdOperation.empty() && operation != holdOperation)) return;
     const std::string leaf = path.substr(path.find_last_of('/') + 1);
     if (strcasecmp(leaf.c_str(), holdName.c_str()) != 0) return;
     held = true;

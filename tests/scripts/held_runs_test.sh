@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Real runs of Vantrel held at a chosen file operation (tests/tools/
+# held_vantrel.cpp), so that what happens meanwhile is certain, not a race:
+#   - a second run while the first one works ends at once with "MESSAGE.CTL
+#     is in use by another Vantrel run" and writes nothing; the first one
+#     then ends normally;
+#   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
+#     removes the temporary file, leaves the message as it was and still
+#     ends the run by that signal.
+#
+#   bash held_runs_test.sh PATH-TO-VANTREL PATH-TO-SCREEN-PROBE PATH-TO-HELD-VANTREL
+set -euo pipefail
+export LC_ALL=C
+
+vantrel=$(realpath "${1:?path to vantrel}")
+held_vantrel=$(realpath "${3:?path to held_vantrel}")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-held-XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  [ -n "${KEEP:-}" ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# wait_for TENTHS FILE: true once FILE exists.
+wait_for() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    [ -e "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- The tree: GT15, two reports ------------------------------------------
+# shellcheck source=tests/scripts/host_tree.sh
+source "$(dirname "$0")/host_tree.sh"
+
+make_tree() {
+  local tree=$1 i
+  make_host_config "$tree"
+  printf 'ROUTING INSTRUCTIONS\r\n x EFROMYO y 001/002\r\nEND\r\n' >"$tree/c/GT/ROUTING.BBS"
+  for i in 1 2; do
+    printf 'By: NETMAIL SYSTEM\nAREAFIX ECHOMAIL REPORT for 001/002.\nConferences available:\n   +    EFROMYO        From you\nConferences listed: 1\n' |
+      dos >"$tree/c/MSGS/GTMSGS/0000$i.MSG"
+  done
+  {
+    record 1 'NETMAIL SYSTEM' 'ECHOMAIL REPORT'
+    record 2 'NETMAIL SYSTEM' 'ECHOMAIL REPORT'
+  } >"$tree/c/MSGS/MESSAGE.CTL"
+}
+
+# start TREE HOLD: a held run in the background; its pid in $run_pid.
+start() {
+  local tree=$1
+  (
+    cd "$tree/work"
+    exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+      "$held_vantrel" "$2" "$tree/release" </dev/null >"$tree/stdout" 2>"$tree/stderr"
+  ) &
+  run_pid=$!
+  pids+=("$run_pid")
+}
+
+# run TREE: a plain run; its exit status in $status.
+run() {
+  local tree=$1
+  status=0
+  (
+    cd "$tree/work"
+    exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+      "$vantrel" </dev/null >"$tree/stdout2" 2>"$tree/stderr2"
+  ) || status=$?
+}
+
+leftovers() { find "$1/c" "$1/work" -name '.vantrel-*'; }
+
+# --- Two runs at once -------------------------------------------------------
+tree=$scratch/two
+make_tree "$tree"
+cp -R "$tree/c" "$scratch/two-before"
+start "$tree" open:00001.MSG
+if wait_for 100 "$tree/release.held"; then
+  run "$tree"
+  [ "$status" = 1 ] || fail "two runs: the second run ended with $status"
+  [ "$(cat "$tree/stderr2")" = "Error: MESSAGE.CTL is in use by another Vantrel run" ] ||
+    fail "two runs: the second run said: $(cat "$tree/stderr2")"
+  diff -r "$scratch/two-before" "$tree/c" >/dev/null || fail "two runs: the second run changed the tree"
+  touch "$tree/release"
+  first=0
+  wait "$run_pid" || first=$?
+  [ "$first" = 0 ] || fail "two runs: the first run ended with $first: $(cat "$tree/stderr")"
+  grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00002.MSG" ||
+    fail "two runs: the first run did not rewrite the second report"
+else
+  fail "two runs: the first run was never held"
+fi
+
+# --- A signal just before the rename -----------------------------------------
+for signal in TERM INT HUP; do
+  tree=$scratch/signal-$signal
+  make_tree "$tree"
+  cp -R "$tree/c" "$tree/before"
+  start "$tree" rename:00001.MSG
+  if wait_for 100 "$tree/release.held"; then
+    [ -n "$(leftovers "$tree")" ] || fail "$signal: no temporary file while held before the rename"
+    kill -s "$signal" "$run_pid"
+    ended=0
+    { wait "$run_pid"; } 2>/dev/null || ended=$?
+    [ "$ended" = $((128 + $(kill -l "$signal"))) ] || fail "$signal: the run ended with $ended"
+    [ -z "$(leftovers "$tree")" ] || fail "$signal: temporary file left: $(leftovers "$tree")"
+    diff -r "$tree/before" "$tree/c" >/dev/null || fail "$signal: the host tree changed"
+  else
+    fail "$signal: the run was never held"
+  fi
+done
+
+[ "$failures" = 0 ] || exit 1
+echo "PASS: a second run keeps out, a signal removes the temporary file"
