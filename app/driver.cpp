@@ -7,12 +7,10 @@
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
 #include "echodata/route_table.h"
-#include "platform/environment.h"
 #include "platform/screen.h"
 #include "platform/screen_library.h"
 #include "report/control_scan.h"
 #include "report/report_job.h"
-#include "support/text.h"
 
 namespace vantrel {
 
@@ -23,23 +21,18 @@ constexpr int kSavedScreenSlot = 1;
 
 }  // namespace
 
-void ReadSwitches(RunOptions& options) {
-  options.showEchoNames = true;
-  options.showNone = false;
-  for (const std::string& argument : CommandLineArguments()) {
-    const std::string word = UpperCase(argument);
-    if (word == "NOECHONAME") options.showEchoNames = false;
-    if (word == "SHOWNONE") options.showNone = true;
-  }
+void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
+  options.showEchoNames = commandLine.showEchoNames;
+  options.showNone = commandLine.showNone;
 }
 
-std::vector<std::string> RunVantrel() {
+std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   Screen& screen = TheScreen();
   const int startColumn = screen.CursorColumn();
   const int startRow = screen.CursorRow();
 
   Settings settings;
-  CheckSetupRequest(settings);
+  if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
   LoadSettings(settings);
   SetEchoListPath(settings);
 
@@ -56,7 +49,7 @@ std::vector<std::string> RunVantrel() {
   DrawBarCaptions();
 
   CountRoutedEchoes(job);
-  ReadSwitches(options);
+  ReadSwitches(commandLine, options);
   ScanControlFile(job);
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.

@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "host/run_options.h"
 
 namespace vantrel {
 
-// NOECHONAME and SHOWNONE from the command-line arguments.
-void ReadSwitches(RunOptions& options);
+// NOECHONAME and SHOWNONE from the command line.
+void ReadSwitches(const CommandLine& commandLine, RunOptions& options);
 
-// One whole run. Returns at the normal end with the lines that go to
-// standard error once the screen is given back ("Left unchanged: ...");
-// every other end throws ProgramEnd (platform/program_end.h).
-std::vector<std::string> RunVantrel();
+// One whole run, the setup dialogue when the command line asks for it.
+// Returns at the normal end with the lines that go to standard error once
+// the screen is given back ("Left unchanged: ..."); every other end throws
+// ProgramEnd (platform/program_end.h).
+std::vector<std::string> RunVantrel(const CommandLine& commandLine);
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 
+#include "app/command_line.h"
 #include "app/driver.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -25,6 +26,22 @@ constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
 }  // namespace
 
 int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
+  // The command line is settled before anything is read or drawn.
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  switch (commandLine.action) {
+    case CommandAction::kUsageError:
+      StandardError() << commandLine.usageError << '\n' << std::flush;
+      return kUsageErrorExitCode;
+    case CommandAction::kHelp:
+      StandardOutput() << UsageText() << std::flush;
+      return 0;
+    case CommandAction::kVersion:
+      StandardOutput() << kVersionLine << '\n' << std::flush;
+      return 0;
+    case CommandAction::kRun:
+    case CommandAction::kSetup:
+      break;
+  }
   SetCommandLineArguments(std::move(arguments));
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();
@@ -36,7 +53,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   ProgramEnd end{EndKind::kNormal, 0, ""};
   std::vector<std::string> closingLines;
   try {
-    closingLines = RunVantrel();
+    closingLines = RunVantrel(commandLine);
   } catch (const ProgramEnd& thrown) {
     end = thrown;
   } catch (const std::bad_alloc&) {

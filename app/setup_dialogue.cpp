@@ -1,9 +1,11 @@
-// The setup run: asked for with the word SETUP among the arguments, it puts
-// four questions at the console and writes a new VANTREL.CNF in the GTPATH
-// directory, then ends the run.
+// The setup run: four questions at the console, each answer checked and
+// asked again until it is one the normal run can use, then a new VANTREL.CNF
+// in the GTPATH directory, and the end of the run.
 #include "app/setup_dialogue.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/configuration.h"
 #include "platform/console.h"
@@ -17,43 +19,116 @@ namespace vantrel {
 
 namespace {
 
-bool SetupRequested() {
-  for (const std::string& argument : CommandLineArguments()) {
-    if (UpperCase(argument) == "SETUP") return true;
-  }
-  return false;
-}
+// The largest day limit a normal run can count with.
+constexpr int kMaxDayLimit = 32767;
+// OD keeps 40 characters.
+constexpr std::size_t kMaxDayLimitDigits = 40;
 
 void WriteLine(std::string_view text) {
   ConsoleWrite(text);
   ConsoleWrite("\n");
 }
 
-// The questions, in the order the sysop is asked; each answer goes straight
-// into its field, which keeps as much of it as it holds.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The typed line without the blanks (and tabs) before and after it.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Each check gives the value as it is written, or nothing for an answer
+// that is not what the question wants.
+using Check = std::optional<std::string> (*)(std::string_view answer);
+
+std::optional<std::string> DriveLetter(std::string_view answer) {
+  if (answer.size() == 2 && answer[1] == ':') answer.remove_suffix(1);
+  if (answer.size() != 1 || !IsLetter(answer[0])) return std::nullopt;
+  return UpperCase(answer);
+}
+
+std::optional<std::string> RoutingFileName(std::string_view answer) {
+  if (answer.empty()) return std::nullopt;
+  return std::string(answer);
+}
+
+std::optional<std::string> DayLimit(std::string_view answer) {
+  if (answer.empty() || answer.size() > kMaxDayLimitDigits) return std::nullopt;
+  for (char c : answer) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  // Leading zeros are allowed and kept; the value must still fit.
+  const std::size_t firstSignificant = answer.find_first_not_of('0');
+  if (firstSignificant != std::string_view::npos) {
+    const std::string_view significant = answer.substr(firstSignificant);
+    if (significant.size() > 5 || std::stoi(std::string(significant)) > kMaxDayLimit) {
+      return std::nullopt;
+    }
+  }
+  return std::string(answer);
+}
+
+std::optional<std::string> HostVersion(std::string_view answer) {
+  const std::string_view version = answer.substr(0, 2);
+  if (version != "15" && version != "16") return std::nullopt;
+  if (answer.size() > 2 && answer[2] != '.') return std::nullopt;
+  return std::string(version);
+}
+
+struct Question {
+  std::vector<std::string_view> lines;  // shown before the prompt
+  std::string_view prompt;              // the answer is typed right after it
+  Check check;
+  std::string_view wanted;  // shown after an answer the check refuses
+};
+
+// Asks until the answer passes the check. Every answer is followed by an
+// empty line, as the sysop has always seen it.
+std::string Ask(const Question& question) {
+  for (;;) {
+    for (std::string_view line : question.lines) WriteLine(line);
+    ConsoleWrite(question.prompt);
+    const std::optional<std::string> typed = ConsoleReadLine();
+    if (!typed) {
+      ConsoleWrite("\n");
+      FatalError(kSetupInputEnded);
+    }
+    WriteLine("");
+    if (std::optional<std::string> value = question.check(Trimmed(*typed))) return *value;
+    WriteLine(question.wanted);
+  }
+}
+
+// The questions in the order the sysop is asked; each value goes into its
+// field, which keeps as much of it as it holds.
 void AskQuestions(Settings& settings) {
   WriteLine("Vantrel Simple Setup");
   WriteLine("~~~~~~~~~~~~~~~~~~~~");
-  ConsoleWrite("What drive letter do you use for mail? (letter only no colon) ");
-  settings.mailDrive = ConsoleReadLine();
-  WriteLine("");
-  WriteLine("What is the file called that contains the ROUTING INSTRUCTIONS section of your");
-  ConsoleWrite("ROUTING.BBS file? ");
-  settings.routingFileName = ConsoleReadLine();
-  WriteLine("");
-  ConsoleWrite("At what day limit do you want an echo to be shown as a problem? ");
-  settings.dayLimit = ConsoleReadLine();
-  WriteLine("");
-  ConsoleWrite("For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") ");
-  settings.hostVersion = ConsoleReadLine();
-  WriteLine("");
+  settings.mailDrive = Ask({{},
+                            "What drive letter do you use for mail? (letter only no colon) ",
+                            DriveLetter,
+                            "Please answer with one letter, such as D"});
+  settings.routingFileName =
+      Ask({{"What is the file called that contains the ROUTING INSTRUCTIONS section of your"},
+           "ROUTING.BBS file? ",
+           RoutingFileName,
+           "Please give the routing file's name"});
+  settings.dayLimit = Ask({{},
+                           "At what day limit do you want an echo to be shown as a problem? ",
+                           DayLimit,
+                           "Please answer with a number of days from 0 to 32767"});
+  settings.hostVersion = Ask({{},
+                              "For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") ",
+                              HostVersion,
+                              "Please answer 15 or 16"});
   WriteLine("Thankyou for using Vantrel");
 }
 
-// The file's lines come in another order than the questions; the version is
-// kept as typed so that a normal run compares exactly what was answered.
-void WriteSettingsFile(const Settings& settings) {
-  TextWriter cnf = TextWriter::Create(settings.gtPath + "\\VANTREL.CNF");
+// The file's lines come in another order than the questions.
+void WriteSettingsFile(const Settings& settings, const std::string& name) {
+  TextWriter cnf = TextWriter::Create(name);
   cnf.WriteLine("OD=" + UpperCase(settings.dayLimit));
   cnf.WriteLine("RF=" + UpperCase(settings.routingFileName));
   cnf.WriteLine("MD=" + UpperCase(settings.mailDrive));
@@ -63,16 +138,16 @@ void WriteSettingsFile(const Settings& settings) {
 
 }  // namespace
 
-void CheckSetupRequest(Settings& settings) {
+void RunSetupDialogue(Settings& settings) {
   settings.gtPath = EnvironmentValue("GTPATH");
-  if (!SetupRequested()) return;
-
   // Without GTPATH the file would land where no normal run looks for it, so
   // say so before asking anything.
   if (settings.gtPath.empty()) FatalError(kGtPathMissing);
 
   AskQuestions(settings);
-  WriteSettingsFile(settings);
+  const std::string name = settings.gtPath + "\\VANTREL.CNF";
+  WriteSettingsFile(settings, name);
+  WriteLine("Settings written to " + name);
   EndNormally();
 }
 

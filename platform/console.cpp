@@ -39,11 +39,11 @@ void ConsoleWrite(std::string_view text) {
   out.flush();
 }
 
-std::string ConsoleReadLine() {
+std::optional<std::string> ConsoleReadLine() {
   // A prompt written before the question must be on the screen first.
   StandardOutput().flush();
   std::string line;
-  if (!std::getline(StandardInput(), line)) return "";
+  if (!std::getline(StandardInput(), line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ void SetConsoleStreamsForTesting(std::istream* input, std::ostream* output, std:
 // Writes text to standard output at once (no line end added).
 void ConsoleWrite(std::string_view text);
 // Reads one typed line without its line end (LF, and a CR in front of it);
-// the end of input gives "".
-std::string ConsoleReadLine();
+// a last line without a line end counts. nullopt when the input has ended.
+std::optional<std::string> ConsoleReadLine();
 
 }  // namespace vantrel

@@ -1,5 +1,5 @@
-// The driver: switches, the order of a whole run and its ends, in-process
-// through RunProgram on small host trees.
+// The driver: the order of a whole run and its ends, in-process through
+// RunProgram on small host trees.
 #include "app/driver.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/environment.h"
 #include "platform/screen.h"
 #include "tests/testing/fixtures.h"
 
@@ -20,35 +19,6 @@ using testing::CapturedConsole;
 using testing::Dos;
 using testing::ScopedEnv;
 using testing::TempTree;
-
-TEST(ReadSwitches, RecognisesWholeWordsInAnyCase) {
-  struct Case {
-    std::vector<std::string> arguments;
-    bool showEchoNames;
-    bool showNone;
-  };
-  const Case cases[] = {
-      {{}, true, false},
-      {{"NOECHONAME"}, false, false},
-      {{"noechoname"}, false, false},
-      {{"ShowNone"}, true, true},
-      {{"SHOWNONE", "NOECHONAME"}, false, true},
-      {{"SHOWNONE", "SHOWNONE"}, true, true},
-      {{"/NOECHONAME", "-SHOWNONE", "NOECHONAMES", "SHOW NONE"}, true, false},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.arguments) shown += "[" + a + "]";
-    SCOPED_TRACE(shown);
-    SetCommandLineArguments(c.arguments);
-    RunOptions options;
-    options.showEchoNames = false;  // ReadSwitches starts from the defaults
-    options.showNone = true;
-    ReadSwitches(options);
-    EXPECT_EQ(options.showEchoNames, c.showEchoNames);
-    EXPECT_EQ(options.showNone, c.showNone);
-  }
-}
 
 // Remembers whether the status screen ever showed its title.
 class RecordingSink : public ScreenSink {
@@ -120,17 +90,15 @@ TEST_F(DriverRun, RunWithoutReportsGivesTheScreenBackAndEndsWithZero) {
 TEST_F(DriverRun, StatusScreenIsDrawnOnANormalRunButNotForSetup) {
   RecordingSink sink;
   SetScreenSink(&sink);
-  CapturedConsole console("\n\n\n\n");
+  CapturedConsole console("D\nR\n7\n16\n");
   // RunProgram installs no sink of its own without a renderer: call the
   // driver directly so that the recording sink sees the screen.
-  SetCommandLineArguments({});
-  RunVantrel();
+  RunVantrel(ParseCommandLine({}));
   EXPECT_TRUE(sink.sawStatusScreen);
 
   RecordingSink setupSink;
   SetScreenSink(&setupSink);
-  SetCommandLineArguments({"x", "setup"});
-  auto end = testing::EndOf([] { RunVantrel(); });
+  auto end = testing::EndOf([] { RunVantrel(ParseCommandLine({"x", "setup"})); });
   SetScreenSink(nullptr);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->exitCode, 0);

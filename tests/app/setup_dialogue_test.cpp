@@ -1,5 +1,6 @@
-// The setup run in-process: when it starts, what the sysop sees with piped
-// answers, the bytes of the VANTREL.CNF it writes, and how it ends.
+// The setup run in-process: what the sysop sees with piped answers, the
+// answers it asks again for, the bytes of the VANTREL.CNF it writes, and how
+// it ends.
 #include "app/setup_dialogue.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "platform/environment.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -22,16 +22,25 @@ using testing::EndOf;
 using testing::ScopedEnv;
 using testing::TempTree;
 
-// The dialogue as it appears when the answers are piped (not echoed).
-const std::string kDialogue =
-    "Vantrel Simple Setup\n"
-    "~~~~~~~~~~~~~~~~~~~~\n"
-    "What drive letter do you use for mail? (letter only no colon) \n"
+// The dialogue as it appears when the answers are piped (not echoed): each
+// prompt is followed by the empty line that follows every answer.
+const std::string kHead = "Vantrel Simple Setup\n~~~~~~~~~~~~~~~~~~~~\n";
+const std::string kQuestions[] = {
+    "What drive letter do you use for mail? (letter only no colon) \n",
     "What is the file called that contains the ROUTING INSTRUCTIONS section of your\n"
-    "ROUTING.BBS file? \n"
-    "At what day limit do you want an echo to be shown as a problem? \n"
-    "For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") \n"
-    "Thankyou for using Vantrel\n";
+    "ROUTING.BBS file? \n",
+    "At what day limit do you want an echo to be shown as a problem? \n",
+    "For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") \n",
+};
+const std::string kWanted[] = {
+    "Please answer with one letter, such as D\n",
+    "Please give the routing file's name\n",
+    "Please answer with a number of days from 0 to 32767\n",
+    "Please answer 15 or 16\n",
+};
+const std::string kThanks = "Thankyou for using Vantrel\n";
+const std::string kDialogue =
+    kHead + kQuestions[0] + kQuestions[1] + kQuestions[2] + kQuestions[3] + kThanks;
 
 struct SetupRun {
   std::optional<ProgramEnd> end;
@@ -40,104 +49,152 @@ struct SetupRun {
 
 class SetupDialogueTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetCommandLineArguments({"SETUP"}); }
-  void TearDown() override { SetCommandLineArguments({}); }
-
   static SetupRun Run(const std::string& answers) {
     Settings settings;
     CapturedConsole console(answers);
-    std::optional<ProgramEnd> end = EndOf([&] { CheckSetupRequest(settings); });
+    std::optional<ProgramEnd> end = EndOf([&] { RunSetupDialogue(settings); });
     return {end, console.Output()};
   }
 
   static void ExpectNormalEnd(const SetupRun& run) {
     ASSERT_TRUE(run.end.has_value()) << "the dialogue returned instead of ending the run";
-    EXPECT_EQ(run.end->kind, EndKind::kNormal);
+    EXPECT_EQ(run.end->kind, EndKind::kNormal) << run.end->line;
     EXPECT_EQ(run.end->exitCode, 0);
   }
+
+  // The dialogue's last line, naming the file as the program built it.
+  std::string Written() const { return "Settings written to " + tree_.root() + "\\VANTREL.CNF\n"; }
 
   TempTree tree_;
   ScopedEnv gtPath_{"GTPATH", tree_.root()};
 };
 
 TEST_F(SetupDialogueTest, AsksTheFourQuestionsAndWritesVantrelCnf) {
-  const SetupRun run = Run("d\nrouting.bbs\n21\n16\n");
+  const SetupRun run = Run("D\nROUTING.BBS\n21\n16\n");
   ExpectNormalEnd(run);
-  EXPECT_EQ(run.output, kDialogue);
+  EXPECT_EQ(run.output, kDialogue + Written());
   EXPECT_EQ(tree_.Read("VANTREL.CNF"), Dos("OD=21\nRF=ROUTING.BBS\nMD=D\nVE=16\n"));
 }
 
-TEST_F(SetupDialogueTest, CutsAndConvertsTheAnswersIntoTheFile) {
+TEST_F(SetupDialogueTest, WritesEachUsableAnswerInItsWrittenForm) {
   struct Case {
     std::string answers;
     std::string file;  // "\n" becomes CR LF
   };
   const std::string long50(50, 'r');
+  const std::string days40 = std::string(38, '0') + "14";
   const Case cases[] = {
-      {"C:\nroute.bbs\n14\n15\n", "OD=14\nRF=ROUTE.BBS\nMD=C:\nVE=15\n"},
-      {"cd\nR\n14\n16\n", "OD=14\nRF=R\nMD=CD\nVE=16\n"},
-      {"cde\nR\n14\n15x\n", "OD=14\nRF=R\nMD=CD\nVE=15x\n"},
-      {"D\nR\ntwo weeks\n1234\n", "OD=TWO WEEKS\nRF=R\nMD=D\nVE=123\n"},
-      {"D\n" + long50 + "\n14\nab\n", "OD=14\nRF=" + std::string(40, 'R') + "\nMD=D\nVE=ab\n"},
+      {"d\nrouting.bbs\n14\n15\n", "OD=14\nRF=ROUTING.BBS\nMD=D\nVE=15\n"},
+      {"C:\nroute.bbs\n0\n16.10\n", "OD=0\nRF=ROUTE.BBS\nMD=C\nVE=16\n"},
+      {"  e\t\n \tr.bbs  \n 030 \n 15. \n", "OD=030\nRF=R.BBS\nMD=E\nVE=15\n"},
+      {"z:\nmy routes.bbs\n32767\n16.\n", "OD=32767\nRF=MY ROUTES.BBS\nMD=Z\nVE=16\n"},
+      {"D\n" + long50 + "\n" + days40 + "\n16\n",
+       "OD=" + days40 + "\nRF=" + std::string(40, 'R') + "\nMD=D\nVE=16\n"},
       {"D\r\nr.bbs\r\n7\r\n16\r\n", "OD=7\nRF=R.BBS\nMD=D\nVE=16\n"},
-      {"\n\n\n\n", "OD=\nRF=\nMD=\nVE=\n"},
-      {"", "OD=\nRF=\nMD=\nVE=\n"},
-      {"E\nx.bbs", "OD=\nRF=X.BBS\nMD=E\nVE=\n"},
+      // The last answer counts without its line end.
+      {"E\nx.bbs\n14\n16", "OD=14\nRF=X.BBS\nMD=E\nVE=16\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("answers: " + c.answers);
     const SetupRun run = Run(c.answers);
     ExpectNormalEnd(run);
-    EXPECT_EQ(run.output, kDialogue);
+    EXPECT_EQ(run.output, kDialogue + Written());
     EXPECT_EQ(tree_.Read("VANTREL.CNF"), Dos(c.file));
+  }
+}
+
+TEST_F(SetupDialogueTest, AsksAgainAfterAnAnswerItCannotUse) {
+  struct Case {
+    int question;  // 0 to 3
+    std::string answer;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {0, "cd"},
+      {0, "1"},
+      {0, "C:\\"},
+      {0, ":"},
+      {0, "\x82"},
+      {1, ""},
+      {1, "   "},
+      {2, ""},
+      {2, "two weeks"},
+      {2, "-1"},
+      {2, "+5"},
+      {2, "32768"},
+      {2, "0032768"},
+      {2, "1e3"},
+      {2, "14 days"},
+      {2, std::string(41, '0')},
+      {3, ""},
+      {3, "17"},
+      {3, "15x"},
+      {3, "1234"},
+      {3, "160"},
+      {3, ".16"},
+      {3, "16 10"},
+      {3, "GT16"},
+  };
+  const std::string good[] = {"D", "R", "7", "16"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("question " + std::to_string(c.question) + ", answer '" + c.answer + "'");
+    std::string answers;
+    std::string output = kHead;
+    for (int i = 0; i < 4; ++i) {
+      if (i == c.question) {
+        answers += c.answer + "\n";
+        output += kQuestions[i] + kWanted[i];
+      }
+      answers += good[i] + "\n";
+      output += kQuestions[i];
+    }
+    const SetupRun run = Run(answers);
+    ExpectNormalEnd(run);
+    EXPECT_EQ(run.output, output + kThanks + Written());
+    EXPECT_EQ(tree_.Read("VANTREL.CNF"), Dos("OD=7\nRF=R\nMD=D\nVE=16\n"));
+  }
+}
+
+TEST_F(SetupDialogueTest, InputEndingBeforeTheLastAnswerWritesNothing) {
+  struct Case {
+    std::string answers;
+    std::string output;  // up to the open prompt, then its line end
+  };
+  const Case cases[] = {
+      {"", kHead + kQuestions[0]},
+      {"D\n", kHead + kQuestions[0] + kQuestions[1]},
+      {"D\nR", kHead + kQuestions[0] + kQuestions[1] + kQuestions[2]},
+      {"D\nR\n7\n", kHead + kQuestions[0] + kQuestions[1] + kQuestions[2] + kQuestions[3]},
+      {"D\nR\nsoon\n",
+       kHead + kQuestions[0] + kQuestions[1] + kQuestions[2] + kWanted[2] + kQuestions[2]},
+  };
+  const std::string existing = Dos("OD=30\nRF=OLD.BBS\nMD=E\nVE=15\n");
+  tree_.Write("VANTREL.CNF", existing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("answers: " + c.answers);
+    const SetupRun run = Run(c.answers);
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->kind, EndKind::kFatal);
+    EXPECT_EQ(run.end->exitCode, 1);
+    EXPECT_EQ(run.end->line, "Setup input ended early: VANTREL.CNF not written");
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(tree_.Read("VANTREL.CNF"), existing);
   }
 }
 
 TEST_F(SetupDialogueTest, ReplacesAnExistingFileEntirely) {
   // Written in small letters by hand, and longer than what replaces it.
   tree_.Write("vantrel.cnf", Dos("OD=30\nRF=SOMETHING.LONGER\nMD=E\nVE=15\n; notes\n"));
-  ExpectNormalEnd(Run("D\nR\n7\n16\n"));
+  const SetupRun run = Run("D\nR\n7\n16\n");
+  ExpectNormalEnd(run);
+  // The last line names the file as the program builds the name.
+  EXPECT_EQ(run.output, kDialogue + Written());
   EXPECT_EQ(tree_.Read("vantrel.cnf"), Dos("OD=7\nRF=R\nMD=D\nVE=16\n"));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root())) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"vantrel.cnf"});
-}
-
-TEST_F(SetupDialogueTest, StartsOnlyForTheWholeWordSetupInAnyCase) {
-  struct Case {
-    std::vector<std::string> arguments;
-    bool dialogue;
-  };
-  const Case cases[] = {
-      {{"SETUP"}, true},
-      {{"setup"}, true},
-      {{"Setup"}, true},
-      {{"NOECHONAME", "sEtUp", "SHOWNONE"}, true},
-      {{}, false},
-      {{"SETUP2"}, false},
-      {{"SET", "UP"}, false},
-      {{"-setup", "/SETUP", "SETUP "}, false},
-      {{"NOECHONAME", "SHOWNONE"}, false},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.arguments) shown += "[" + a + "]";
-    SCOPED_TRACE(shown);
-    std::filesystem::remove(tree_.Path("VANTREL.CNF"));
-    SetCommandLineArguments(c.arguments);
-    const SetupRun run = Run("D\nR\n7\n16\n");
-    if (c.dialogue) {
-      ExpectNormalEnd(run);
-      EXPECT_EQ(run.output, kDialogue);
-      EXPECT_TRUE(tree_.Exists("VANTREL.CNF"));
-    } else {
-      EXPECT_FALSE(run.end.has_value());
-      EXPECT_EQ(run.output, "");
-      EXPECT_FALSE(tree_.Exists("VANTREL.CNF"));
-    }
-  }
 }
 
 TEST_F(SetupDialogueTest, WithoutGtpathEndsBeforeShowingAnything) {
@@ -182,7 +239,9 @@ TEST_F(SetupDialogueTest, WritesThroughAMappedDrive) {
   ScopedEnv drive("VANTREL_DRIVE_C", tree_.root());
   ScopedEnv gtPath("GTPATH", "C:\\GT");
   tree_.MakeDirectory("gt");
-  ExpectNormalEnd(Run("D\nR\n7\n16\n"));
+  const SetupRun run = Run("D\nR\n7\n16\n");
+  ExpectNormalEnd(run);
+  EXPECT_EQ(run.output, kDialogue + "Settings written to C:\\GT\\VANTREL.CNF\n");
   EXPECT_EQ(tree_.Read("gt/VANTREL.CNF"), Dos("OD=7\nRF=R\nMD=D\nVE=16\n"));
 }
 
@@ -192,12 +251,8 @@ TEST_F(SetupDialogueTest, WritesTheFileThatTheNextNormalRunReads) {
   tree_.Write("GT.CNF", "");
   tree_.Write("GTMDIR.BBS", Dos("1 ~C:\\MSGS\n"));
 
-  SetCommandLineArguments({});
   Settings settings;
-  const std::optional<ProgramEnd> end = EndOf([&] {
-    CheckSetupRequest(settings);
-    LoadSettings(settings);
-  });
+  const std::optional<ProgramEnd> end = EndOf([&] { LoadSettings(settings); });
   ASSERT_FALSE(end.has_value()) << end->line;
   EXPECT_EQ(settings.mailDrive.str(), "E");
   EXPECT_EQ(settings.routingFileName.str(), "ROUTE.BBS");

@@ -10,13 +10,14 @@ namespace {
 
 using testing::CapturedConsole;
 
-TEST(ConsoleReadLine, GivesEachLineWithoutItsLineEnd) {
+TEST(ConsoleReadLine, GivesEachLineWithoutItsLineEndThenTheEndOfInput) {
   CapturedConsole console("first\r\nsecond\n\nlast");
   EXPECT_EQ(ConsoleReadLine(), "first");
   EXPECT_EQ(ConsoleReadLine(), "second");
   EXPECT_EQ(ConsoleReadLine(), "");
   EXPECT_EQ(ConsoleReadLine(), "last");
-  EXPECT_EQ(ConsoleReadLine(), "");  // the end of input
+  EXPECT_EQ(ConsoleReadLine(), std::nullopt);
+  EXPECT_EQ(ConsoleReadLine(), std::nullopt);
 }
 
 TEST(ConsoleWrite, WritesTheTextAsItIs) {

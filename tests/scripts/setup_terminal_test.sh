@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The setup dialogue at a real terminal: the answers are typed into a tmux
 # pane, one after each prompt. Each answer must appear on its prompt's line,
-# the run must end with exit code 0, VANTREL.CNF must hold the four lines,
+# an unusable one must be asked for again, the run must end with exit code
+# 0, VANTREL.CNF must hold the four lines,
 # and the dialogue must stay on the screen below what was there before.
 # Usage: setup_terminal_test.sh path/to/vantrel
 set -u
@@ -65,6 +66,9 @@ ask() {
 }
 ask "What drive letter do you use for mail? (letter only no colon)" "d"
 ask "ROUTING.BBS file?" "routing.bbs"
+# An answer it cannot use is asked for again.
+ask "At what day limit do you want an echo to be shown as a problem?" "two weeks"
+wait_for_line "Please answer with a number of days from 0 to 32767"
 ask "At what day limit do you want an echo to be shown as a problem?" "21"
 ask 'For use with GT15.xx or GT16.xx? (answer "15" or "16")' "16" last
 
@@ -91,11 +95,15 @@ What drive letter do you use for mail? (letter only no colon) d
 What is the file called that contains the ROUTING INSTRUCTIONS section of your
 ROUTING.BBS file? routing.bbs
 
+At what day limit do you want an echo to be shown as a problem? two weeks
+
+Please answer with a number of days from 0 to 32767
 At what day limit do you want an echo to be shown as a problem? 21
 
 For use with GT15.xx or GT16.xx? (answer "15" or "16") 16
 
-Thankyou for using Vantrel'
+Thankyou for using Vantrel
+Settings written to '"$work/gt"'\VANTREL.CNF'
 shown=$(screen)
 shown=${shown%"${shown##*[![:space:]]}"}  # without the empty lines below
 [[ $shown == "$expected" ]] || fail "the dialogue did not stay on the screen after the run"

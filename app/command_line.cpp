@@ -1,0 +1,134 @@
+// The command line: the table of options (the one place an option is
+// added), the parse into a CommandLine and the text of --help.
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "support/text.h"
+
+namespace vantrel {
+
+namespace {
+
+struct Option {
+  std::string_view shortName;  // "" when the option has none
+  std::string_view longName;
+  bool withSetup;  // false: given with SETUP it is a usage error
+  // For --help; a "\n" starts a further line of the same column.
+  std::string_view help;
+};
+
+constexpr Option kOptions[] = {
+    {"-h", "--help", true, "show this text and end"},
+    {"-V", "--version", true, "show the version and end"},
+};
+
+constexpr std::string_view kTryHelp = " (try vantrel --help)";
+
+const Option* FindOption(std::string_view word) {
+  for (const Option& option : kOptions) {
+    if (word == option.longName || (!option.shortName.empty() && word == option.shortName)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CommandLine::Has(std::string_view longName) const {
+  const Option* option = FindOption(longName);
+  if (option == nullptr || option->longName != longName) {
+    throw std::logic_error("no such option: " + std::string(longName));
+  }
+  return std::find(options.begin(), options.end(), longName) != options.end();
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool setup = false;
+  std::string unknown;
+  std::string notWithSetup;  // the first option, as given, that SETUP excludes
+  for (const std::string& word : arguments) {
+    if (word.starts_with("-")) {
+      const Option* option = FindOption(word);
+      if (option == nullptr) {
+        if (unknown.empty()) unknown = word;
+        continue;
+      }
+      line.options.push_back(option->longName);
+      if (!option->withSetup && notWithSetup.empty()) notWithSetup = word;
+      if (line.action == CommandAction::kRun && option->longName == "--help") {
+        line.action = CommandAction::kHelp;
+      }
+      if (line.action == CommandAction::kRun && option->longName == "--version") {
+        line.action = CommandAction::kVersion;
+      }
+      continue;
+    }
+    const std::string upper = UpperCase(word);
+    if (upper == "SETUP") setup = true;
+    if (upper == "NOECHONAME") line.showEchoNames = false;
+    if (upper == "SHOWNONE") line.showNone = true;
+  }
+
+  if (!unknown.empty()) {
+    line.action = CommandAction::kUsageError;
+    line.usageError = "Unknown option: " + unknown + std::string(kTryHelp);
+  } else if (line.action != CommandAction::kRun) {
+    // --help or --version, the first of them, wins over everything else.
+  } else if (setup && !notWithSetup.empty()) {
+    line.action = CommandAction::kUsageError;
+    line.usageError = notWithSetup + " cannot be used with SETUP" + std::string(kTryHelp);
+  } else if (setup) {
+    line.action = CommandAction::kSetup;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: vantrel [OPTION]... [NOECHONAME] [SHOWNONE]\n"
+      "       vantrel SETUP\n"
+      "Rewrites every new ECHOMAIL REPORT message of the GT host in GTPATH into six\n"
+      "sections, in place.\n"
+      "\n"
+      "Words (in any mix of case; other words are ignored):\n"
+      "  SETUP             ask four questions and write VANTREL.CNF\n"
+      "  NOECHONAME        keep each conference line's own description\n"
+      "  SHOWNONE          show empty sections too, with \" None!\"\n"
+      "\n"
+      "Options:\n";
+  constexpr std::size_t kHelpColumn = 20;
+  for (const Option& option : kOptions) {
+    std::string names = "  ";
+    names += option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
+    names += option.longName;
+    names.resize(std::max(kHelpColumn, names.size() + 2), ' ');
+    std::string_view help = option.help;
+    for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+      text += names + std::string(help.substr(0, end)) + "\n";
+      names.assign(kHelpColumn, ' ');
+      help.remove_prefix(end + 1);
+    }
+    text += names + std::string(help) + "\n";
+  }
+  text +=
+      "\n"
+      "Environment:\n"
+      "  GTPATH            the host's main directory, a host path or a DOS name\n"
+      "  VANTREL_DRIVE_X   the host directory that holds DOS drive X\n"
+      "  NO_COLOR          draw the status screen without colour\n"
+      "  TERM              \"dumb\" counts as no terminal\n"
+      "\n"
+      "Exit codes:\n"
+      "  0                 the run or the setup ended normally\n"
+      "  1                 a fatal condition (\"Error: ...\"), also a missing echo list\n"
+      "  2-5, 100, 101     an input or output failure (\"Runtime error N: ...\")\n"
+      "  64                a usage error: an unknown option\n"
+      "  203               no memory left\n";
+  return text;
+}
+
+}  // namespace vantrel

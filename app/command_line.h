@@ -1,0 +1,39 @@
+// The command line, parsed once into a value: the DOS words (SETUP,
+// NOECHONAME, SHOWNONE, in any mix of case; other plain words are ignored)
+// and the options (a word beginning with "-", matched exactly).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// What the run does, decided from the whole command line: an unknown option
+// first, then the first of --help and --version, then SETUP.
+enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUsageError };
+
+// The exit code of a usage error (BSD's EX_USAGE).
+inline constexpr int kUsageErrorExitCode = 64;
+inline constexpr std::string_view kVersionLine = "vantrel 1.04";
+
+struct CommandLine {
+  CommandAction action = CommandAction::kRun;
+  std::string usageError;                 // kUsageError: the line for standard error
+  bool showEchoNames = true;              // false with NOECHONAME
+  bool showNone = false;                  // true with SHOWNONE
+  std::vector<std::string_view> options;  // long names of the options given
+
+  // Whether the option with this long name ("--dry-run") was given, by its
+  // short or its long name. A name that is no option is a fault of the
+  // program (std::logic_error).
+  bool Has(std::string_view longName) const;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help: the words, the options, the environment, the exit
+// codes; every line ends with "\n".
+std::string UsageText();
+
+}  // namespace vantrel
