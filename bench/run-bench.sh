@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Times Vantrel on large generated GT16 host trees against the floor of the
-# same work done by plain tools, and shows how time and memory grow.
+# same work, measures its peak memory and counts its system calls.
 #
 #   bash bench/run-bench.sh <path-to-vantrel>
 #   BENCH_SCALE=small bash bench/run-bench.sh <path-to-vantrel>   # quick
+#   BENCH_RUNS=N ...   # N runs of every case instead of the defaults
 #
 # The base tree (bench/make_host_tree.cpp): 100,000 MESSAGE.CTL records of
 # which 1,000 are reports, 300 conference lines per report, 2,000 routed
-# echoes, 5,000 echo-list lines, 2,000 MAILIN files. It is then run with 2x
+# echoes, 5,000 echo-list lines, 2,000 MAILIN files. It is also run with 2x
 # and 4x the records (the reports in the same proportion) and with 2x and 4x
-# the conference lines. Each case: a fresh tree under scratch/bench, synced to
-# disk, one normal run of Vantrel (standard output not a terminal), then the
-# floor on the rewritten tree: read MESSAGE.CTL once and copy every rewritten
-# message file once, each copy flushed to disk (dd conv=fsync). Aim: Vantrel
-# within 3x the floor, memory flat in the records, time linear in the input.
+# the conference lines. Every run starts on a fresh copy of the case's tree,
+# synced to disk, from an empty scratch current directory, standard output
+# not a terminal. Each run is timed twice:
+#   processing: fsync made a no-op (eatmydata), against the floor under the
+#               same condition;
+#   durable:    as it is, against the durable floor.
+# The floor (bench/floor_copy.cpp) reads MESSAGE.CTL once and copies every
+# rewritten message file once, each copy flushed, renamed over the file and
+# its directory flushed. Figures are medians of the runs; peak memory is the
+# largest of any run of the case.
+# Then: one run on a message file that is one line of 1 GB (a sparse hole)
+# in front of a report, and system calls per report from `strace -c -f` at
+# two sizes (the second with 4x the records and 4x the lines per report).
 set -euo pipefail
 export LC_ALL=C
 
@@ -26,11 +35,26 @@ rm -rf "$bench"
 mkdir -p "$bench"
 
 case ${BENCH_SCALE:-full} in
-  full) records=100000 reports=1000 lines=300 ;;
-  small) records=5000 reports=50 lines=100 ;;
+  full) records=100000 reports=1000 lines=300 long_mb=1024 runs=5 runs_4x=3 ;;
+  small) records=5000 reports=50 lines=100 long_mb=64 runs=3 runs_4x=3 ;;
   *) echo "$0: BENCH_SCALE is full or small" >&2; exit 2 ;;
 esac
+if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS runs_4x=$BENCH_RUNS; fi
 readonly routed=2000 echolist=5000 mailin=2000
+readonly results=$bench/results
+
+# Tools the bench needs, installed on Debian when missing.
+need_tool() {
+  command -v "$1" >/dev/null && return 0
+  [ "$(id -u)" -eq 0 ] || { echo "$0: $1 is missing (install package $2)" >&2; exit 1; }
+  echo "installing $2 ..."
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$2" >/dev/null ||
+    { apt-get -o DPkg::Lock::Timeout=900 update -qq &&
+      apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$2" >/dev/null; }
+}
+need_tool eatmydata eatmydata
+need_tool strace strace
+[ -x /usr/bin/time ] || need_tool /usr/bin/time time
 
 # The generator: built next to the program by CMake, else compiled here.
 generator=$(dirname "$vantrel")/make_host_tree
@@ -38,96 +62,152 @@ if [ ! -x "$generator" ]; then
   generator=$bench/make_host_tree
   ${CXX:-c++} -std=c++20 -O2 -o "$generator" "$here/make_host_tree.cpp"
 fi
+floor=$bench/floor_copy
+${CXX:-c++} -std=c++20 -O2 -o "$floor" "$here/floor_copy.cpp"
 
 now_ns() { date +%s%N; }
-seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
+seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
-# Runs "$@" and leaves its peak memory in KB in $peak_kb ("n/a" when nothing
-# can measure it); returns the command's exit code.
-peak_kb=n/a
-run_measured() {
-  local status=0
-  if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f %M -o "$bench/peak.txt" "$@" || status=$?
-    peak_kb=$(tail -n 1 "$bench/peak.txt")
-  elif command -v python3 >/dev/null; then
-    python3 -c 'import resource, subprocess, sys
-code = subprocess.call(sys.argv[2:])
-open(sys.argv[1], "w").write("%d\n" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
-sys.exit(code)' "$bench/peak.txt" "$@" || status=$?
-    peak_kb=$(cat "$bench/peak.txt")
-  else
-    "$@" || status=$?
-    peak_kb=n/a
-  fi
-  return "$status"
+# Writes a tree into $bench/run: records, reports, lines. The MAILIN files
+# get one fixed time, so that the rewritten bytes depend on the day only.
+generate() {
+  rm -rf "$bench/run"
+  "$generator" "$bench/run" --records "$1" --reports "$2" --lines "$3" \
+    --routed "$routed" --echolist "$echolist" --mailin "$mailin"
+  find "$bench/run/d/MAILIN" -type f -exec touch -d '2026-12-01 12:00:00' {} +
 }
 
-# One case: name, records, reports, lines. Appends a row to $bench/results.
-run_case() {
-  local name=$1 n_records=$2 n_reports=$3 n_lines=$4 tree=$bench/$1
-  "$generator" "$tree" --records "$n_records" --reports "$n_reports" --lines "$n_lines" \
-    --routed "$routed" --echolist "$echolist" --mailin "$mailin"
-  mkdir -p "$tree/work" "$tree/floor"
+# A fresh copy of $bench/template in $bench/run, an empty current directory
+# in $bench/cwd, everything on disk.
+fresh_tree() {
+  rm -rf "$bench/run" "$bench/cwd"
+  cp -a "$bench/template" "$bench/run"
+  mkdir "$bench/cwd"
   sync
+}
 
-  local start status=0 program_s floor_s file
+# Runs "$@" from $bench/cwd under eatmydata when the mode is "processing";
+# leaves the wall time in $took and the peak memory in KB in $peak.
+took=0 peak=0
+timed() {
+  local mode=$1 start status=0
+  shift
+  local wrap=()
+  [ "$mode" = processing ] && wrap=(eatmydata)
+  sync
   start=$(now_ns)
-  (
-    cd "$tree/work"
-    code=0
-    run_measured env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_D="$tree/d" \
-      "$vantrel" >/dev/null 2>"$tree/stderr.txt" || code=$?
-    echo "$peak_kb" >"$tree/peak-kb.txt"
-    exit "$code"
-  ) || status=$?
-  program_s=$(seconds_since "$start")
+  (cd "$bench/cwd" && /usr/bin/time -f %M -o "$bench/peak.txt" "${wrap[@]}" "$@" \
+    >/dev/null 2>"$bench/stderr.txt") || status=$?
+  took=$(seconds_since "$start")
+  peak=$(tail -n 1 "$bench/peak.txt")
   if [ "$status" -ne 0 ]; then
-    echo "$name: vantrel ended with exit code $status:" >&2
-    head -n 5 "$tree/stderr.txt" >&2
+    echo "$*: ended with exit code $status:" >&2
+    grep -v 'exit status' "$bench/stderr.txt" | head -n 5 >&2
     exit 1
   fi
+}
+
+run_vantrel() {
+  GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" VANTREL_DRIVE_D="$bench/run/d" \
+    timed "$1" "$vantrel"
+}
+
+run_floor() {
+  timed "$1" "$floor" "$bench/run/c/GT/MSGS/MESSAGE.CTL" "$bench/run/report-files.txt"
+}
+
+# Warns about report files left as they were; prints a short digest of the
+# control file and the report files as the run left them.
+check_output() {
   local missed
-  missed=$(xargs grep -L -F 'Conferences Available at 123/045:' <"$tree/report-files.txt" | wc -l)
-  [ "$missed" -eq 0 ] || echo "$name: warning: $missed report files were not rewritten" >&2
+  missed=$(xargs grep -L -F 'Conferences Available at 123/045:' \
+    <"$bench/run/report-files.txt" | wc -l)
+  [ "$missed" -eq 0 ] || echo "$1: warning: $missed report files were not rewritten" >&2
+  xargs cat "$bench/run/c/GT/MSGS/MESSAGE.CTL" <"$bench/run/report-files.txt" | md5sum | cut -c1-8
+}
 
-  start=$(now_ns)
-  cat "$tree/c/GT/MSGS/MESSAGE.CTL" >/dev/null
-  while read -r file; do
-    dd if="$file" of="$tree/floor/${file##*/}" bs=1M conv=fsync status=none
-  done <"$tree/report-files.txt"
-  floor_s=$(seconds_since "$start")
+# One timed case: name, records, reports, lines, runs.
+run_case() {
+  local name=$1 n_records=$2 n_reports=$3 n_lines=$4 n_runs=$5 i
+  local processing p_floor durable d_floor p_peak digest d_digest
+  echo "$name: $n_records records, $n_reports reports of $n_lines lines, $n_runs runs"
+  generate "$n_records" "$n_reports" "$n_lines"
+  rm -rf "$bench/template"
+  mv "$bench/run" "$bench/template"
+  for ((i = 1; i <= n_runs; i++)); do
+    fresh_tree
+    run_vantrel processing
+    processing=$took p_peak=$peak
+    [ "$i" -gt 1 ] || digest=$(check_output "$name")
+    run_floor processing
+    p_floor=$took
+    fresh_tree
+    run_vantrel durable
+    durable=$took
+    if [ "$i" -eq 1 ]; then
+      d_digest=$(check_output "$name")
+      [ "$d_digest" = "$digest" ] || echo "$name: warning: durable run wrote other bytes" >&2
+    fi
+    run_floor durable
+    d_floor=$took
+    echo "case $name $n_records $n_reports $n_lines $processing $p_floor $durable $d_floor" \
+      "$p_peak $peak $digest" >>"$results"
+  done
+  rm -rf "$bench/template" "$bench/run" "$bench/cwd"
+}
 
-  printf '%s %s %s %s %s %s %s\n' "$name" "$n_records" "$n_reports" "$n_lines" \
-    "$program_s" "$floor_s" "$(cat "$tree/peak-kb.txt")" >>"$bench/results"
-  rm -rf "$tree"
+# A message file that is one line of long_mb MB (a hole of NUL bytes) in
+# front of a report, processing only.
+long_line_case() {
+  echo "long line: one line of $long_mb MB in front of a report"
+  generate 2 2 "$lines"
+  local file at
+  file=$(sed -n 2p "$bench/run/report-files.txt")
+  at=$(grep -a -n $'^\x18SOM1' "$file" | cut -d: -f1)
+  printf '\030SOM0\r\n' >"$file.new"
+  truncate -s "+${long_mb}M" "$file.new"
+  printf '\r\n' >>"$file.new"
+  tail -n "+$at" "$file" >>"$file.new"
+  mv "$file.new" "$file"
+  mkdir -p "$bench/cwd"
+  sync
+  run_vantrel processing
+  local processing=$took p_peak=$peak
+  tail -c 1000000 "$file" | grep -q -F 'Conferences Available at 123/045:' ||
+    echo "long line: warning: the report was not rewritten" >&2
+  run_floor processing
+  echo "long $long_mb $processing $took $p_peak" >>"$results"
+  rm -rf "$bench/run" "$bench/cwd"
+}
+
+# System calls of one durable run (fsync counted): label, records, reports,
+# lines.
+strace_case() {
+  echo "system calls: $2 records, $3 reports of $4 lines"
+  generate "$2" "$3" "$4"
+  mkdir -p "$bench/cwd"
+  sync
+  (cd "$bench/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" \
+    VANTREL_DRIVE_D="$bench/run/d" strace -c -f -S calls -o "$bench/strace.txt" \
+    "$vantrel" >/dev/null 2>&1)
+  local total top
+  total=$(awk '$NF == "total" { print $4 }' "$bench/strace.txt")
+  top=$(awk '/^-/ { n++; next } n == 1 { print $NF ":" $4 }' "$bench/strace.txt" |
+    head -n 4 | tr '\n' ' ')
+  echo "strace $1 $2 $3 $4 $total $top" >>"$results"
+  rm -rf "$bench/run" "$bench/cwd"
 }
 
 echo "Vantrel benchmark (BENCH_SCALE=${BENCH_SCALE:-full}): $routed routed echoes," \
   "$echolist echo-list lines, $mailin MAILIN files"
-run_case base "$records" "$reports" "$lines"
-run_case records-2x $((2 * records)) $((2 * reports)) "$lines"
-run_case records-4x $((4 * records)) $((4 * reports)) "$lines"
-run_case lines-2x "$records" "$reports" $((2 * lines))
-run_case lines-4x "$records" "$reports" $((4 * lines))
+run_case base "$records" "$reports" "$lines" "$runs"
+run_case records-2x $((2 * records)) $((2 * reports)) "$lines" "$runs"
+run_case records-4x $((4 * records)) $((4 * reports)) "$lines" "$runs_4x"
+run_case lines-2x "$records" "$reports" $((2 * lines)) "$runs"
+run_case lines-4x "$records" "$reports" $((4 * lines)) "$runs_4x"
+long_line_case
+strace_case base "$records" "$reports" "$lines"
+strace_case 4x-rec+lines $((4 * records)) "$reports" $((4 * lines))
 
-awk '
-  { name[NR] = $1; t[$1] = $5; f[$1] = $6; m[$1] = $7; row[NR] = $0 }
-  function ratio(a, b) { return (b + 0 > 0) ? sprintf("%.2f", a / b) : "n/a" }
-  END {
-    printf "%-11s %8s %8s %6s %10s %8s %6s %10s\n",
-           "case", "records", "reports", "lines", "vantrel s", "floor s", "ratio", "peak KB"
-    for (i = 1; i <= NR; i++) {
-      split(row[i], c, " ")
-      printf "%-11s %8d %8d %6d %10.2f %8.2f %6s %10s\n",
-             c[1], c[2], c[3], c[4], c[5], c[6], ratio(c[5], c[6]), c[7]
-    }
-    print ""
-    printf "growth 1x -> 2x -> 4x records: time x%s, x%s; peak memory x%s, x%s\n",
-           ratio(t["records-2x"], t["base"]), ratio(t["records-4x"], t["base"]),
-           ratio(m["records-2x"], m["base"]), ratio(m["records-4x"], m["base"])
-    printf "growth 1x -> 2x -> 4x lines:   time x%s, x%s; peak memory x%s, x%s\n",
-           ratio(t["lines-2x"], t["base"]), ratio(t["lines-4x"], t["base"]),
-           ratio(m["lines-2x"], m["base"]), ratio(m["lines-4x"], m["base"])
-    print "aim: ratio at most 3; memory flat in the records; time about x2 and x4 (linear)"
-  }' "$bench/results"
+echo
+awk -f "$here/table.awk" "$results"

@@ -1,0 +1,84 @@
+# Prints the table of bench/run-bench.sh from its results file, one line a
+# run or measurement:
+#   case NAME RECORDS REPORTS LINES PROCESSING P_FLOOR DURABLE D_FLOOR P_PEAK D_PEAK DIGEST
+#   long MEGABYTES PROCESSING P_FLOOR PEAK
+#   strace LABEL RECORDS REPORTS LINES CALLS TOP...
+# Times in seconds, peaks in KB. Each figure is marked against the aim.
+
+function median(list, n,    v, i, j, t) {
+  split(list, v, " ")
+  for (i = 2; i <= n; i++)
+    for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+  return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+}
+function ratio(a, b) { return b + 0 > 0 ? a / b : 0 }
+function mark(value, aim) { return value <= aim ? "ok  " : "over" }
+function mb(kb) { return kb / 1024 }
+
+$1 == "case" {
+  name = $2
+  if (!(name in runs)) { order[++cases] = name; shape[name] = sprintf("%8d %7d %5d", $3, $4, $5) }
+  runs[name]++
+  proc[name] = proc[name] " " $6; pfloor[name] = pfloor[name] " " $7
+  dur[name] = dur[name] " " $8; dfloor[name] = dfloor[name] " " $9
+  if ($10 > peak[name]) peak[name] = $10
+  if ($11 > peak[name]) peak[name] = $11
+  digest[name] = $12
+}
+$1 == "long" { long_mb = $2; long_t = $3; long_f = $4; long_peak = $5 }
+$1 == "strace" {
+  s_label[++straces] = $2
+  s_shape[straces] = sprintf("%8d %7d %5d", $3, $4, $5)
+  s_calls[straces] = $6; s_reports[straces] = $4
+  s_top[straces] = ""
+  for (i = 7; i <= NF; i++) s_top[straces] = s_top[straces] " " $i
+}
+
+END {
+  print "aims: processing within 1.5x its floor and durable within 2x at every scale, time linear;"
+  print "      peak memory under 16 MB and flat in the records, under 64 MB for a 1 GB line;"
+  print "      at most 40 system calls per report, whatever the records and table lines"
+  print ""
+  printf "%-11s %8s %7s %5s %4s | %-25s | %-25s | %-12s %s\n", "", "", "", "", "",
+         "fsync a no-op (eatmydata)", "durable", "", ""
+  printf "%-11s %8s %7s %5s %4s | %7s %6s %5s %4s | %7s %6s %5s %4s | %7s %4s %s\n",
+         "case", "records", "reports", "lines", "runs", "vantrel", "floor", "ratio", "",
+         "vantrel", "floor", "ratio", "", "peak MB", "", "bytes"
+  for (c = 1; c <= cases; c++) {
+    n = order[c]; k = runs[n]
+    p = median(proc[n], k); pf = median(pfloor[n], k)
+    d = median(dur[n], k); df = median(dfloor[n], k)
+    P[n] = p; D[n] = d; M[n] = peak[n]
+    printf "%-11s %s %4d | %7.2f %6.2f %5.2f %s | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
+           n, shape[n], k, p, pf, ratio(p, pf), mark(ratio(p, pf), 1.5),
+           d, df, ratio(d, df), mark(ratio(d, df), 2), mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
+  }
+  print "(times: medians in seconds; peak: the largest of the case's runs; bytes: digest of what"
+  print " the first run left in MESSAGE.CTL and the report files)"
+  print ""
+  printf "growth 1x -> 2x -> 4x records: processing x%.2f, x%.2f; durable x%.2f, x%.2f; peak x%.2f, x%.2f\n",
+         ratio(P["records-2x"], P["base"]), ratio(P["records-4x"], P["base"]),
+         ratio(D["records-2x"], D["base"]), ratio(D["records-4x"], D["base"]),
+         ratio(M["records-2x"], M["base"]), ratio(M["records-4x"], M["base"])
+  printf "growth 1x -> 2x -> 4x lines:   processing x%.2f, x%.2f; durable x%.2f, x%.2f; peak x%.2f, x%.2f\n",
+         ratio(P["lines-2x"], P["base"]), ratio(P["lines-4x"], P["base"]),
+         ratio(D["lines-2x"], D["base"]), ratio(D["lines-4x"], D["base"]),
+         ratio(M["lines-2x"], M["base"]), ratio(M["lines-4x"], M["base"])
+  print "(linear: time x2 and x4; flat: peak x1)"
+  if (long_mb != "") {
+    print ""
+    printf "one line of %d MB in front of a report (fsync a no-op): vantrel %.2f s, floor %.2f s;\n",
+           long_mb, long_t, long_f
+    printf "  peak %.1f MB %s (aim: under 64 MB)\n", mb(long_peak), mark(mb(long_peak), 64)
+  }
+  if (straces > 0) {
+    print ""
+    printf "%-13s %8s %7s %5s | %9s %10s %4s | %s\n", "system calls", "records", "reports",
+           "lines", "calls", "per report", "", "most called (strace -c -f, durable run)"
+    for (s = 1; s <= straces; s++) {
+      per = ratio(s_calls[s], s_reports[s])
+      printf "%-13s %s | %9d %10.1f %s |%s\n", s_label[s], s_shape[s], s_calls[s], per,
+             mark(per, 40), s_top[s]
+    }
+  }
+}
