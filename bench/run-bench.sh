@@ -19,7 +19,7 @@
 # The floor (bench/floor_copy.cpp) reads MESSAGE.CTL once and copies every
 # rewritten message file once, each copy flushed, renamed over the file and
 # its directory flushed. Figures are medians of the runs; peak memory is the
-# largest of any run of the case.
+# largest of the case's durable runs (nothing preloaded).
 # Then: one run on a message file that is one line of 1 GB (a sparse hole)
 # in front of a report, and system calls per report from `strace -c -f` at
 # two sizes (the second with 4x the records and 4x the lines per report).
@@ -43,25 +43,11 @@ if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS runs_4x=$BENCH_RUNS; fi
 readonly routed=2000 echolist=5000 mailin=2000
 readonly results=$bench/results
 
-# Tools the bench needs, installed on Debian when missing.
-need_tool() {
-  command -v "$1" >/dev/null && return 0
-  [ "$(id -u)" -eq 0 ] || { echo "$0: $1 is missing (install package $2)" >&2; exit 1; }
-  echo "installing $2 ..."
-  apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$2" >/dev/null ||
-    { apt-get -o DPkg::Lock::Timeout=900 update -qq &&
-      apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$2" >/dev/null; }
-}
+. "$here/tools.sh"
 need_tool eatmydata eatmydata
 need_tool strace strace
 [ -x /usr/bin/time ] || need_tool /usr/bin/time time
-
-# The generator: built next to the program by CMake, else compiled here.
-generator=$(dirname "$vantrel")/make_host_tree
-if [ ! -x "$generator" ]; then
-  generator=$bench/make_host_tree
-  ${CXX:-c++} -std=c++20 -O2 -o "$generator" "$here/make_host_tree.cpp"
-fi
+generator=$(find_generator "$vantrel" "$bench")
 floor=$bench/floor_copy
 ${CXX:-c++} -std=c++20 -O2 -o "$floor" "$here/floor_copy.cpp"
 
@@ -86,18 +72,23 @@ fresh_tree() {
   sync
 }
 
-# Runs "$@" from $bench/cwd under eatmydata when the mode is "processing";
+# Runs "$@" from $bench/cwd, with eatmydata preloaded (as its wrapper does,
+# without the wrapper's shell in the peak) when the mode is "processing";
 # leaves the wall time in $took and the peak memory in KB in $peak.
 took=0 peak=0
 timed() {
   local mode=$1 start status=0
   shift
-  local wrap=()
-  [ "$mode" = processing ] && wrap=(eatmydata)
   sync
   start=$(now_ns)
-  (cd "$bench/cwd" && /usr/bin/time -f %M -o "$bench/peak.txt" "${wrap[@]}" "$@" \
-    >/dev/null 2>"$bench/stderr.txt") || status=$?
+  (
+    cd "$bench/cwd"
+    if [ "$mode" = processing ]; then
+      export LD_LIBRARY_PATH=${LD_LIBRARY_PATH:+"$LD_LIBRARY_PATH:"}/usr/lib/libeatmydata
+      export LD_PRELOAD=${LD_PRELOAD:+"$LD_PRELOAD "}libeatmydata.so
+    fi
+    exec /usr/bin/time -f %M -o "$bench/peak.txt" "$@" >/dev/null 2>"$bench/stderr.txt"
+  ) || status=$?
   took=$(seconds_since "$start")
   peak=$(tail -n 1 "$bench/peak.txt")
   if [ "$status" -ne 0 ]; then

@@ -3,7 +3,9 @@
 #   case NAME RECORDS REPORTS LINES PROCESSING P_FLOOR DURABLE D_FLOOR P_PEAK D_PEAK DIGEST
 #   long MEGABYTES PROCESSING P_FLOOR PEAK
 #   strace LABEL RECORDS REPORTS LINES CALLS TOP...
-# Times in seconds, peaks in KB. Each figure is marked against the aim.
+# Times in seconds, peaks in KB. A ratio is the median of each run's ratio of
+# the program to the floor timed just after it (the machine's load changes
+# less between the two). Each figure is marked against the aim.
 
 function median(list, n,    v, i, j, t) {
   split(list, v, " ")
@@ -21,7 +23,7 @@ $1 == "case" {
   runs[name]++
   proc[name] = proc[name] " " $6; pfloor[name] = pfloor[name] " " $7
   dur[name] = dur[name] " " $8; dfloor[name] = dfloor[name] " " $9
-  if ($10 > peak[name]) peak[name] = $10
+  pratio[name] = pratio[name] " " ratio($6, $7); dratio[name] = dratio[name] " " ratio($8, $9)
   if ($11 > peak[name]) peak[name] = $11
   digest[name] = $12
 }
@@ -48,12 +50,14 @@ END {
     n = order[c]; k = runs[n]
     p = median(proc[n], k); pf = median(pfloor[n], k)
     d = median(dur[n], k); df = median(dfloor[n], k)
+    pr = median(pratio[n], k); dr = median(dratio[n], k)
     P[n] = p; D[n] = d; M[n] = peak[n]
     printf "%-11s %s %4d | %7.2f %6.2f %5.2f %s | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
-           n, shape[n], k, p, pf, ratio(p, pf), mark(ratio(p, pf), 1.5),
-           d, df, ratio(d, df), mark(ratio(d, df), 2), mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
+           n, shape[n], k, p, pf, pr, mark(pr, 1.5), d, df, dr, mark(dr, 2),
+           mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
   }
-  print "(times: medians in seconds; peak: the largest of the case's runs; bytes: digest of what"
+  print "(times and ratios: medians, in seconds; ratio: of each run to the floor just after it;"
+  print " peak: the largest of the case's durable runs, nothing preloaded; bytes: digest of what"
   print " the first run left in MESSAGE.CTL and the report files)"
   print ""
   printf "growth 1x -> 2x -> 4x records: processing x%.2f, x%.2f; durable x%.2f, x%.2f; peak x%.2f, x%.2f\n",
