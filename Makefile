@@ -16,7 +16,7 @@ endif
 PREFIX ?= /usr/local
 
 .PHONY: all deps-build deps-test program build build-sanitize test test-release test-sanitize \
-  demo bench bench-small install clean
+  demo bench bench-small bench-profile install clean
 
 all: build
 
@@ -60,6 +60,9 @@ bench: build
 
 bench-small: build
 	BENCH_SCALE=small bash bench/run-bench.sh $(BUILD)/vantrel
+
+bench-profile: build
+	bash bench/profile.sh $(BUILD)/vantrel
 
 install: program
 	DESTDIR=$(DESTDIR) cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX) --strip
