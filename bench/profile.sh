@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
 # Profiles one processing run of Vantrel (fsync made a no-op) on the bench's
-# base tree and prints where the time goes: the share of the program, the C
-# library and the kernel, then the top symbols.
+# base tree and prints where the time goes: the shares of the program, the C
+# library and the kernel, the top symbols, the kernel's time by system call
+# and the program's functions with what they call.
 #
 #   bash bench/profile.sh <path-to-vantrel>
 #   BENCH_SCALE=small bash bench/profile.sh <path-to-vantrel>   # quick
 #
 # perf samples the cpu-clock, which works where hardware counters do not
-# (virtual machines), with call stacks unwound from DWARF. The profile stays in scratch/profile/perf.data for
-# `perf report -i`.
+# (virtual machines), with call stacks unwound from DWARF. The profile stays
+# in scratch/profile/perf.data for `perf report -i`.
 set -euo pipefail
 export LC_ALL=C
 
-[ $# -eq 1 ] || { echo "usage: $0 <path-to-vantrel>" >&2; exit 2; }
-vantrel=$(realpath "$1")
-[ -x "$vantrel" ] || { echo "$0: no program at $1 (run make build first)" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tools.sh"
+program_argument "$@"
+base_sizes
 profile=$PWD/scratch/profile
 rm -rf "$profile"
 mkdir -p "$profile/cwd"
-
-case ${BENCH_SCALE:-full} in
-  full) records=100000 reports=1000 lines=300 ;;
-  small) records=5000 reports=50 lines=100 ;;
-  *) echo "$0: BENCH_SCALE is full or small" >&2; exit 2 ;;
-esac
-
-. "$here/tools.sh"
 need_tool eatmydata eatmydata
 need_tool perf linux-perf
 generator=$(find_generator "$vantrel" "$profile")

@@ -26,24 +26,21 @@
 set -euo pipefail
 export LC_ALL=C
 
-[ $# -eq 1 ] || { echo "usage: $0 <path-to-vantrel>" >&2; exit 2; }
-vantrel=$(realpath "$1")
-[ -x "$vantrel" ] || { echo "$0: no program at $1 (run make build first)" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tools.sh"
+program_argument "$@"
+base_sizes
+case ${BENCH_SCALE:-full} in
+  full) long_mb=1024 runs=5 runs_4x=3 ;;
+  *) long_mb=64 runs=3 runs_4x=3 ;;
+esac
 bench=$PWD/scratch/bench
 rm -rf "$bench"
 mkdir -p "$bench"
-
-case ${BENCH_SCALE:-full} in
-  full) records=100000 reports=1000 lines=300 long_mb=1024 runs=5 runs_4x=3 ;;
-  small) records=5000 reports=50 lines=100 long_mb=64 runs=3 runs_4x=3 ;;
-  *) echo "$0: BENCH_SCALE is full or small" >&2; exit 2 ;;
-esac
 if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS runs_4x=$BENCH_RUNS; fi
 readonly routed=2000 echolist=5000 mailin=2000
 readonly results=$bench/results
 
-. "$here/tools.sh"
 need_tool eatmydata eatmydata
 need_tool strace strace
 [ -x /usr/bin/time ] || need_tool /usr/bin/time time

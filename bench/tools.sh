@@ -1,5 +1,22 @@
 # Shell helpers shared by the bench scripts (sourced, not run).
 
+# Takes the scripts' one argument, the program, into $vantrel.
+program_argument() {
+  [ $# -eq 1 ] || { echo "usage: $0 <path-to-vantrel>" >&2; exit 2; }
+  vantrel=$(realpath "$1")
+  [ -x "$vantrel" ] || { echo "$0: no program at $1 (run make build first)" >&2; exit 1; }
+}
+
+# The base tree of BENCH_SCALE (full or small) into $records, $reports and
+# $lines (conference lines per report).
+base_sizes() {
+  case ${BENCH_SCALE:-full} in
+    full) records=100000 reports=1000 lines=300 ;;
+    small) records=5000 reports=50 lines=100 ;;
+    *) echo "$0: BENCH_SCALE is full or small" >&2; exit 2 ;;
+  esac
+}
+
 # Installs Debian package $2 when command $1 is missing (root only).
 need_tool() {
   command -v "$1" >/dev/null && return 0
