@@ -10,7 +10,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/environment.h"
-#include "platform/error_screen.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "support/bounded_text.h"
 #include "support/text.h"
@@ -61,6 +61,8 @@ void ApplyScheduleLine(std::string_view line, Settings& settings) {
 
 }  // namespace
 
+std::string GtPathFromEnvironment() { return EnvironmentValue("GTPATH"); }
+
 void LoadSettings(Settings& settings) {
   ReadSettingsFile(settings);
   ReadHostFiles(settings);
@@ -71,7 +73,7 @@ void ReadSettingsFile(Settings& settings) {
   settings.routingFileName = "ROUTING.BBS";
   settings.dayLimit = "14";
 
-  settings.gtPath = EnvironmentValue("GTPATH");
+  settings.gtPath = GtPathFromEnvironment();
   if (settings.gtPath.empty()) FatalError(kGtPathMissing);
 
   // Looking the file up first tells a missing file (the user has not run
@@ -138,7 +140,7 @@ void ChooseMessageExt(Settings& settings) {
 void SetEchoListPath(Settings& settings) {
   // GTPATH is cut to the field's size before the name is appended, and the
   // whole name once more.
-  const decltype(settings.echoListPath) gtPath = EnvironmentValue("GTPATH");
+  const decltype(settings.echoListPath) gtPath = settings.gtPath.str();
   settings.echoListPath = gtPath + "\\ECHOLIST.BBS";
 }
 

@@ -3,14 +3,14 @@
 #include "app/driver.h"
 
 #include "app/configuration.h"
-#include "host/settings.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
 #include "echodata/route_table.h"
+#include "host/settings.h"
 #include "platform/screen.h"
 #include "platform/screen_library.h"
 #include "report/control_scan.h"
-#include "report/report_job.h"
+#include "report/run_context.h"
 
 namespace vantrel {
 
@@ -18,6 +18,11 @@ namespace {
 
 // The slot that keeps the user's screen while the status screen is shown.
 constexpr int kSavedScreenSlot = 1;
+
+// The line for standard error of a report left as it was.
+std::string LeftUnchangedLine(const ReportResult& result) {
+  return "Left unchanged: " + result.messageFile + " (" + result.reason + ")";
+}
 
 }  // namespace
 
@@ -36,10 +41,6 @@ std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   LoadSettings(settings);
   SetEchoListPath(settings);
 
-  // A fresh job: the echo list and the routing table are not loaded yet.
-  RunOptions options;
-  ReportJob job(settings, options);
-
   SaveScreen(kSavedScreenSlot);
   HideCursor();
 
@@ -48,9 +49,11 @@ std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   ShowStatus("Reading echo source information");
   DrawBarCaptions();
 
-  CountRoutedEchoes(job);
+  StatusDisplay display(CountRoutedEchoes(settings));
+  RunOptions options;
   ReadSwitches(commandLine, options);
-  ScanControlFile(job);
+  RunContext run(settings, options, display);
+  const std::vector<ReportResult> results = ScanControlFile(run);
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -58,7 +61,14 @@ std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   ReleaseSlot(kSavedScreenSlot);
   ShowCursorNormal();
   PresentScreen();
-  return job.closingLines;
+
+  std::vector<std::string> closingLines;
+  for (const ReportResult& result : results) {
+    if (result.outcome == ReportOutcome::kLeftUnchanged) {
+      closingLines.push_back(LeftUnchangedLine(result));
+    }
+  }
+  return closingLines;
 }
 
 }  // namespace vantrel

@@ -3,11 +3,13 @@
 // written, and the exit code goes back to main.
 #include "app/program.h"
 
+#include <exception>
 #include <new>
 #include <ostream>
 
 #include "app/command_line.h"
 #include "app/driver.h"
+#include "app/error_screen.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/interrupts.h"
@@ -22,6 +24,11 @@ namespace {
 // The DOS run-time error for a heap that has no room left.
 constexpr int kHeapOverflow = 203;
 constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
+
+// An exception nobody expected: a fault of the program, not of the host.
+// The exit code is the one the BSD conventions give an internal software
+// error (EX_SOFTWARE).
+constexpr int kInternalError = 70;
 
 }  // namespace
 
@@ -60,9 +67,13 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
     // No memory left is a run-time error end like any other, and the
     // terminal must still be handed back.
     end = ProgramEnd{EndKind::kRuntimeError, kHeapOverflow, kHeapOverflowLine};
+  } catch (const std::exception& unexpected) {
+    end = ProgramEnd{EndKind::kRuntimeError, kInternalError,
+                     std::string("Internal error: ") + unexpected.what()};
   }
 
   SetScreenSink(nullptr);
+  if (end.kind == EndKind::kFatal) DrawErrorScreen(TheScreen(), end.line);
   if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
   RemoveInterruptHandlers();
 

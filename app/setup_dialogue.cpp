@@ -10,7 +10,7 @@
 #include "app/configuration.h"
 #include "platform/console.h"
 #include "platform/environment.h"
-#include "platform/error_screen.h"
+#include "platform/program_end.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "support/text.h"
@@ -139,7 +139,7 @@ void WriteSettingsFile(const Settings& settings, const std::string& name) {
 }  // namespace
 
 void RunSetupDialogue(Settings& settings) {
-  settings.gtPath = EnvironmentValue("GTPATH");
+  settings.gtPath = GtPathFromEnvironment();
   // Without GTPATH the file would land where no normal run looks for it, so
   // say so before asking anything.
   if (settings.gtPath.empty()) FatalError(kGtPathMissing);

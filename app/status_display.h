@@ -1,18 +1,21 @@
 // The status screen of a normal run: the title box, the status line and the
-// two progress bars, drawn on the virtual screen.
+// two progress bars, drawn on the virtual screen. StatusDisplay is how the
+// run's progress reaches that screen.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "host/progress.h"
 
 namespace vantrel {
 
 // Light grey on black, growth delay 197, the title box (8,6)-(72,18) in
 // style 3, red on black, and " Vantrel v1.04 " in white from column 9, row 6.
 void DrawTitleBox();
-// The status box and the two bar boxes with their captions (driver steps 7
-// and 9).
+// The status box and the two bar boxes (growth delay 197).
 void DrawStatusBoxes();
+// The captions over the two bar boxes.
 void DrawBarCaptions();
 // Row 9, columns 11 to 68, white on black: the text centred to 58.
 void ShowStatus(std::string_view text);
@@ -23,5 +26,25 @@ void ShowProgress(int column, int row, std::int32_t current, std::int32_t total,
 
 // The bar character, a light shade block.
 inline constexpr char kBarChar = static_cast<char>(176);
+
+// The run's progress on the status screen: the status line, the echomail
+// dates bar on row 13 and the MESSAGE.CTL bar on row 16.
+class StatusDisplay : public Progress {
+ public:
+  // The total of the echomail dates bar: the routed echoes counted at
+  // start-up.
+  explicit StatusDisplay(std::int32_t routedEchoTotal) : routedEchoTotal_(routedEchoTotal) {}
+
+  void Status(std::string_view text) override { ShowStatus(text); }
+  void RoutingBar(std::int32_t read) override {
+    ShowProgress(12, 13, read, routedEchoTotal_, kBarChar);
+  }
+  void ControlBar(std::int32_t current, std::int32_t total) override {
+    ShowProgress(12, 16, current, total, kBarChar);
+  }
+
+ private:
+  std::int32_t routedEchoTotal_;
+};
 
 }  // namespace vantrel

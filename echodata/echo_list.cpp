@@ -1,7 +1,5 @@
 // The host's echo list: ECHOLIST.BBS read once per run into entries in file
-// order, looked up by exact tag. The file must still be there on every call;
-// that test is one stat of the path found last time, and a directory search
-// only when that path is gone.
+// order, looked up by exact tag (see echo_list.h).
 #include "echodata/echo_list.h"
 
 #include <optional>
@@ -30,23 +28,11 @@ std::optional<std::string_view> DirectoryPart(std::string_view dosName) {
 }
 
 // The host path of the entry that a search for `dosName` found, so that the
-// next call can test it with one stat.
+// next test can be one stat.
 std::string ResolvedPathOf(std::string_view dosName, const DirectoryEntry& found) {
   std::optional<std::string_view> directory = DirectoryPart(dosName);
   std::string name = directory ? std::string(*directory) + "\\" + found.name : found.name;
   return HostPath(name).value_or(std::string());
-}
-
-// Whether ECHOLIST.BBS is still there; refreshes the cached host path.
-bool EchoListExists(EchoList& list, const Settings& settings) {
-  if (!list.hostPath.empty() && HostEntryExists(list.hostPath)) return true;
-  std::optional<DirectoryEntry> found = FindFirstEntry(settings.echoListPath.str());
-  if (!found) {
-    list.hostPath.clear();
-    return false;
-  }
-  list.hostPath = ResolvedPathOf(settings.echoListPath.str(), *found);
-  return true;
 }
 
 EchoEntry EntryFromLine(std::string_view line) {
@@ -61,31 +47,39 @@ EchoEntry EntryFromLine(std::string_view line) {
 
 }  // namespace
 
-void LoadEchoList(EchoList& list, const Settings& settings) {
-  if (!EchoListExists(list, settings)) EndWithMessage(1, kNotFoundMessage);
-  if (list.echoListLoaded) return;
+const EchoEntry* EchoList::Find(std::string_view tag) const {
+  auto it = firstIndexByTag_.find(std::string(TestedPart(tag)));
+  return it == firstIndexByTag_.end() ? nullptr : &entries_[it->second];
+}
 
-  list.entries.clear();
-  list.firstIndexByTag.clear();
+bool EchoList::StillPresent(const Settings& settings) {
+  if (!hostPath_.empty() && HostEntryExists(hostPath_)) return true;
+  std::optional<DirectoryEntry> found = FindFirstEntry(settings.echoListPath.str());
+  if (!found) {
+    hostPath_.clear();
+    return false;
+  }
+  hostPath_ = ResolvedPathOf(settings.echoListPath.str(), *found);
+  return true;
+}
+
+EchoList LoadEchoList(const Settings& settings) {
+  EchoList list;
+  if (!list.StillPresent(settings)) HaltWithoutEchoList();
   TextReader reader =
       TextReader::Open(settings.echoListPath.str(), ReadMode::kOrdinary, kEchoLineCapacity);
   std::string line;
   // The end test follows each line, so an empty file still gives one entry.
   do {
     reader.ReadLine(line);
-    list.entries.push_back(EntryFromLine(line));
+    list.entries_.push_back(EntryFromLine(line));
     // The earlier line of a tag keeps the index entry.
-    list.firstIndexByTag.emplace(list.entries.back().tag.str(), list.entries.size() - 1);
+    list.firstIndexByTag_.emplace(list.entries_.back().tag.str(), list.entries_.size() - 1);
   } while (!reader.AtEnd());
   reader.Close();
-  list.echoListLoaded = true;
+  return list;
 }
 
-const EchoEntry* FindEcho(EchoList& list, const Settings& settings, std::string_view tag) {
-  LoadEchoList(list, settings);
-  auto it = list.firstIndexByTag.find(std::string(TestedPart(tag)));
-  if (it == list.firstIndexByTag.end()) return nullptr;
-  return &list.entries[it->second];
-}
+void HaltWithoutEchoList() { EndWithMessage(1, kNotFoundMessage); }
 
 }  // namespace vantrel

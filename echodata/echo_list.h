@@ -1,5 +1,7 @@
 // The host's echo list, ECHOLIST.BBS: one echo per line, tag in columns 1-7
-// and description in columns 10-37. Loaded once per run, looked up by tag.
+// and description in columns 10-37. Read once per run into a value that is
+// looked up by tag without touching the disk; whether the file is still
+// there is asked separately (a report is not written when it has gone).
 #pragma once
 
 #include <string>
@@ -20,20 +22,28 @@ struct EchoEntry {
   BoundedText<7> column57Text;   // columns 57-63
 };
 
-struct EchoList {
-  bool echoListLoaded = false;
-  std::vector<EchoEntry> entries;  // in file order
-  // Implementation state (index, resolved path) lives here too.
-  std::unordered_map<std::string, std::size_t> firstIndexByTag;
-  std::string hostPath;  // where ECHOLIST.BBS was found
+class EchoList {
+ public:
+  const std::vector<EchoEntry>& entries() const { return entries_; }
+  // The first entry whose tag equals `tag` exactly, or nullptr.
+  const EchoEntry* Find(std::string_view tag) const;
+  // Whether ECHOLIST.BBS is still there: one stat of where it was found,
+  // a directory search only when that is gone.
+  bool StillPresent(const Settings& settings);
+
+ private:
+  friend EchoList LoadEchoList(const Settings& settings);
+  std::vector<EchoEntry> entries_;  // in file order
+  std::unordered_map<std::string, std::size_t> firstIndexByTag_;
+  std::string hostPath_;  // where ECHOLIST.BBS was found last
 };
 
-// Makes sure the list is loaded. Ends the run with "EchoList not found in
-// GTPATH, PROGRAM HALTING" on standard output and exit code 1 when the file
-// is not there, on every call.
-void LoadEchoList(EchoList& list, const Settings& settings);
-// The first entry whose tag equals `tag` exactly, or nullptr. Calls
-// LoadEchoList first.
-const EchoEntry* FindEcho(EchoList& list, const Settings& settings, std::string_view tag);
+// Reads ECHOLIST.BBS (settings.echoListPath). Ends the run with
+// HaltWithoutEchoList when it is not there.
+EchoList LoadEchoList(const Settings& settings);
+
+// The end of a run whose echo list is missing: "EchoList not found in
+// GTPATH, PROGRAM HALTING" on standard output, exit code 1.
+[[noreturn]] void HaltWithoutEchoList();
 
 }  // namespace vantrel

@@ -2,7 +2,7 @@
 // INSTRUCTIONS sections, each with its source node and the stamp of its last
 // arrival, read from the names of the echo's files in MAILIN on the mail
 // drive. Start-up only counts the echo lines (for the progress bar); the
-// first report message builds the table, and every later one shares it.
+// first report of a run reads the table, and every later one shares it.
 #include "echodata/route_table.h"
 
 #include <cstddef>
@@ -14,12 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/status_display.h"
-#include "echodata/echo_list.h"
 #include "platform/dos_names.h"
-#include "platform/error_screen.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "report/report_job.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -112,34 +109,24 @@ const RouteEntry* RouteTable::FindLast(std::string_view tag) const {
   return it == lastIndexByTag.end() ? nullptr : &entries[it->second];
 }
 
-void CountRoutedEchoes(ReportJob& job) {
-  job.routedEchoCount = 0;
-  TextReader reader = OpenRoutingFile(job.settings);
+std::int32_t CountRoutedEchoes(const Settings& settings) {
+  std::int32_t count = 0;
+  TextReader reader = OpenRoutingFile(settings);
   bool inSection = false;
   std::string line;
   // The lines as written: only an upper-case E starts an echo tag here.
   while (!reader.AtEnd()) {
     reader.ReadLine(line);
     TrackSection(line, inSection);
-    if (inSection && IsEchoWord(WordAt(line, 2))) ++job.routedEchoCount;
+    if (inSection && IsEchoWord(WordAt(line, 2))) ++count;
   }
   reader.Close();
+  return count;
 }
 
-void BuildRouteTable(ReportJob& job) {
-  if (job.routeTableBuilt) return;
-  job.routeTableBuilt = true;
-  const Settings& settings = job.settings;
-
-  if (job.options.showEchoNames) {
-    ShowStatus("Loading ECHOLIST.BBS into memory");
-    LoadEchoList(job.echoList, settings);
-  }
-
-  RouteTable& table = job.routeTable;
-  table.entries.clear();
-  table.lastIndexByTag.clear();
-  ShowStatus("Reading echomail dates into memory");
+RouteTable ReadRouteTable(const Settings& settings, Progress& progress) {
+  RouteTable table;
+  progress.Status("Reading echomail dates into memory");
 
   TextReader reader = OpenRoutingFile(settings);
   // MAILIN is listed at the first echo line, so that an unmapped mail drive
@@ -154,8 +141,7 @@ void BuildRouteTable(ReportJob& job) {
     std::string word = WordAt(upper, 2);
     if (!inSection || !IsEchoWord(word)) continue;
 
-    auto routeCount = static_cast<std::int32_t>(table.entries.size() + 1);
-    ShowProgress(12, 13, routeCount, job.routedEchoCount, kBarChar);
+    progress.RoutingBar(static_cast<std::int32_t>(table.entries.size() + 1));
 
     RouteEntry entry;
     entry.tag = word;
@@ -166,6 +152,7 @@ void BuildRouteTable(ReportJob& job) {
     table.Add(std::move(entry));
   }
   reader.Close();
+  return table;
 }
 
 }  // namespace vantrel

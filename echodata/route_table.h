@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/progress.h"
+#include "host/settings.h"
 #include "support/bounded_text.h"
 
 namespace vantrel {
-
-struct ReportJob;
 
 struct RouteEntry {
   BoundedText<7> tag;     // second word, upper case
@@ -29,11 +29,12 @@ struct RouteTable {
   const RouteEntry* FindLast(std::string_view tag) const;
 };
 
-// Counts the echo lines (as written, without changing case) into
-// job.routedEchoCount.
-void CountRoutedEchoes(ReportJob& job);
-// Builds job.routeTable once per run (and loads the echo list first when
-// echo names are shown); later calls return at once.
-void BuildRouteTable(ReportJob& job);
+// The number of echo lines of the routing file's sections, counted as the
+// lines are written (only an upper-case E starts a tag): the total of the
+// echomail dates bar. Ends the run when the routing file cannot be opened.
+std::int32_t CountRoutedEchoes(const Settings& settings);
+// The table of every echo line, in upper case, with the stamps from the
+// names in MAILIN on the mail drive. Reports its status and the bar.
+RouteTable ReadRouteTable(const Settings& settings, Progress& progress);
 
 }  // namespace vantrel

@@ -6,8 +6,8 @@
 #
 # Each tree (examples/gt16, examples/gt15) is copied to scratch/demo/<tree>:
 # c/ is DOS drive C: (GTPATH=C:\GT), d/ is the mail drive D: with its MAILIN
-# directory, work/ is the current directory of the run (the work files go
-# there). MESSAGE.CTL is built from <tree>/control.txt and the MAILIN files
+# directory, work/ is the current directory of the run (it stays empty).
+# MESSAGE.CTL is built from <tree>/control.txt and the MAILIN files
 # from examples/mailin.txt, with stamps counted back from the demo day, so that
 # the report shows fresh echoes, echoes older than the 14-day limit and echoes
 # that never arrived. With --terminal the GT16 run draws its status screen on

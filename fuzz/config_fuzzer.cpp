@@ -16,7 +16,10 @@
 #include "echodata/echo_list.h"
 #include "echodata/route_table.h"
 #include "fuzz/fuzz_host.h"
-#include "report/report_job.h"
+#include "host/progress.h"
+#include "host/run_options.h"
+#include "report/report_pass.h"
+#include "report/run_context.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -55,8 +58,8 @@ void CheckLoaded(const Settings& s) {
   Require(s.messageExt == expectedExt, "message extension does not follow the host version");
 }
 
-void CheckEchoList(EchoList& list, const Settings& settings, std::string_view extraTag) {
-  for (const EchoEntry& entry : list.entries) {
+void CheckEchoList(const EchoList& list, std::string_view extraTag) {
+  for (const EchoEntry& entry : list.entries()) {
     RequireFits(entry.tag, "tag");
     RequireFits(entry.mark, "mark");
     RequireFits(entry.description, "description");
@@ -64,18 +67,18 @@ void CheckEchoList(EchoList& list, const Settings& settings, std::string_view ex
     RequireFits(entry.column57Text, "column57Text");
   }
   std::vector<std::string> tags = {std::string(extraTag), ""};
-  for (std::size_t i = 0; i < list.entries.size() && tags.size() < kLookups; ++i) {
-    tags.push_back(list.entries[i].tag.str());
+  for (std::size_t i = 0; i < list.entries().size() && tags.size() < kLookups; ++i) {
+    tags.push_back(list.entries()[i].tag.str());
   }
   for (const std::string& tag : tags) {
     const EchoEntry* expected = nullptr;
-    for (const EchoEntry& entry : list.entries) {
+    for (const EchoEntry& entry : list.entries()) {
       if (entry.tag == tag) {
         expected = &entry;
         break;
       }
     }
-    Require(FindEcho(list, settings, tag) == expected, "FindEcho is not the first entry", tag);
+    Require(list.Find(tag) == expected, "Find is not the first entry", tag);
   }
 }
 
@@ -124,13 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckLoaded(settings);
 
   RunOptions options;
-  ReportJob job(settings, options);
+  SilentProgress progress;
+  RunContext run(settings, options, progress);
   testing::EndOf([&] {
-    CountRoutedEchoes(job);
-    BuildRouteTable(job);
-    Require(job.echoList.echoListLoaded, "echo list not loaded with the routing table");
-    CheckEchoList(job.echoList, settings, bytes.substr(0, 7));
+    CountRoutedEchoes(settings);
+    BuildTables(run);
+    Require(run.echoList.has_value(), "echo list not loaded with the routing table");
+    CheckEchoList(*run.echoList, bytes.substr(0, 7));
   });
-  CheckRouteTable(job.routeTable);
+  CheckRouteTable(run.routeTable);
   return 0;
 }

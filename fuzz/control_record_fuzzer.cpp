@@ -13,10 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/run_options.h"
 #include "fuzz/fuzz_host.h"
+#include "host/progress.h"
+#include "host/run_options.h"
 #include "report/control_scan.h"
-#include "report/report_job.h"
+#include "report/run_context.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -94,10 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Settings settings = host.MakeSettings(gt16 ? "16" : "15");
   RunOptions options;
-  ReportJob job(settings, options);
+  SilentProgress progress;
+  RunContext run(settings, options, progress);
   const auto end = testing::EndOf([&] {
     const FuzzHost::RunScope inRun(host);
-    ScanControlFile(job);
+    ScanControlFile(run);
   });
 
   const std::string after = host.Read("BASE/MESSAGE.CTL");
@@ -117,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(now == Marked(old), "a record changed other than by its subject mark", old);
   }
   Require(end || !selectedLeftAlone, "the run ended normally with a selected record left");
-  if (!end) Require(host.Entries("RUN").empty(), "work files left behind");
+  if (!end) Require(host.Entries("RUN").empty(), "a file left in the current directory");
   return 0;
 }

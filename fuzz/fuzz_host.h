@@ -38,8 +38,8 @@ class FuzzHost {
  public:
   static FuzzHost& Instance();
 
-  // While it lives, the current directory is the tree's RUN directory, where
-  // a run puts its work files.
+  // While it lives, the current directory is the tree's RUN directory,
+  // which a run must leave as empty as it found it.
   class RunScope {
    public:
     explicit RunScope(const FuzzHost& host);

@@ -11,25 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "host/run_options.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/report_model.h"
+#include "host/progress.h"
+#include "host/run_options.h"
 #include "report/control_scan.h"
-#include "report/report_job.h"
+#include "report/run_context.h"
+#include "tests/testing/control_records.h"
 
 namespace vantrel::fuzz {
 namespace {
 
 std::string ControlRecordFor(std::uint16_t number) {
-  std::string record(128, '\x5A');
-  record[0] = 0;
-  record[1] = static_cast<char>(number & 0xFF);
-  record[2] = static_cast<char>(number >> 8);
-  record.replace(3, 15, std::string("NETMAIL SYSTEM") + '\0');
-  record.replace(34, 6, std::string("SYSOP") + '\0');
-  record.replace(65, 16, std::string(kPlainReportSubject) + '\0');
-  record[119] = 0;
-  return record;
+  return testing::ControlRecordBytes(
+      {.number = number, .subject = kPlainReportSubject, .filler = '\x5A'});
 }
 
 }  // namespace
@@ -57,17 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Write(messagePath, message);
   host.Write("BASE/MESSAGE.CTL", record);
 
-  ReportJob job(settings, options);
+  SilentProgress progress;
+  RunContext run(settings, options, progress);
+  std::vector<ReportResult> results;
   const auto end = testing::EndOf([&] {
     const FuzzHost::RunScope inRun(host);
-    ScanControlFile(job);
+    results = ScanControlFile(run);
   });
   if (end) Broken("the run ended early: " + end->line);
 
   const Expectation e = Expect(SplitDosLines(message), gt16, section, settings);
   const std::string after = host.Read(messagePath);
   const std::string control = host.Read("BASE/MESSAGE.CTL");
-  Require(host.Entries("RUN").empty(), "work files left behind");
+  Require(host.Entries("RUN").empty(), "a file left in the current directory");
+  Require(results.size() == 1, "not one result for the one selected report");
+  const ReportResult& result = results.front();
+  Require(result.messageFile == messageName, "result names another message file",
+          result.messageFile);
   Require(host.Entries("BASE/GTMSGS") == std::vector<std::string>{messageName},
           "stray file next to the message file");
 
@@ -76,12 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!e.unchangedReason.empty()) {
     Require(after == message, "incomplete report was changed");
     Require(control == record, "control record of an unchanged report was changed");
-    Require(job.closingLines == std::vector<std::string>{"Left unchanged: " + messageName + " (" +
-                                                         e.unchangedReason + ")"},
-            "wrong or missing closing line");
+    Require(result.outcome == ReportOutcome::kLeftUnchanged && result.reason == e.unchangedReason,
+            "not left unchanged for its reason", result.reason);
     return 0;
   }
-  Require(job.closingLines.empty(), "closing line for a handled report");
+  Require(result.outcome ==
+              (e.alreadyRebuilt ? ReportOutcome::kAlreadyRebuilt : ReportOutcome::kRebuilt),
+          "wrong outcome for a handled report");
   Require(control == marked, "control record not marked as it should be");
   if (e.alreadyRebuilt) {
     Require(after == message, "an already rebuilt report was rebuilt again");

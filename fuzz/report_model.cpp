@@ -8,9 +8,7 @@
 
 #include "fuzz/fuzz_host.h"
 #include "report/classification.h"
-#include "report/report_job.h"
-#include "report/report_rebuild.h"
-#include "report/work_files.h"
+#include "report/report_layout.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -74,10 +72,15 @@ Expectation Expect(const std::vector<std::string>& lines, bool gt16, int section
   }
   e.opening = i;
   e.closing = j;
-  e.alreadyRebuilt = Tested(lines[i]) == RebuiltOpeningLine(settings) && j > i + 4 &&
-                     lines[i + 1].empty() && Tested(lines[i + 2]) == kRebuiltHeadingLines[0] &&
-                     Tested(lines[i + 3]) == kRebuiltHeadingLines[1] &&
-                     Tested(lines[i + 4]) == kRebuiltHeadingLines[2];
+  // Rebuilt before: our opening line, an empty line and the three heading
+  // lines, one after the other anywhere among the message's own lines.
+  const std::string opening = RebuiltOpeningLine(settings);
+  for (std::size_t k = e.messageStart; k + 4 < end && !e.alreadyRebuilt; ++k) {
+    e.alreadyRebuilt = Tested(lines[k]) == opening && Tested(lines[k + 1]).empty() &&
+                       Tested(lines[k + 2]) == kRebuiltHeadingLines[0] &&
+                       Tested(lines[k + 3]) == kRebuiltHeadingLines[1] &&
+                       Tested(lines[k + 4]) == kRebuiltHeadingLines[2];
+  }
   return e;
 }
 

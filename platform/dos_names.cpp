@@ -7,9 +7,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/environment.h"
-#include "platform/error_screen.h"
+#include "platform/program_end.h"
 
 namespace vantrel {
 
@@ -24,14 +25,6 @@ bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'
 // "X:" in front: a DOS drive letter.
 bool HasDriveLetter(std::string_view dosName) {
   return dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0]);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -56,17 +49,64 @@ bool IsDotEntry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The names of a directory as it was last listed, kept for the run: a host
+// tree written in another letter case would otherwise be listed again for
+// every name looked up in it. Upper-case name -> the first entry listed.
+using Listing = std::unordered_map<std::string, std::string>;
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+std::unordered_map<std::string, Listing>& KeptListings() {
+  static std::unordered_map<std::string, Listing> listings;
+  return listings;
+}
+
+// Lists `directory` from disk into the kept listings; nullptr when it
+// cannot be opened.
+const Listing* ListAgain(const std::string& directory) {
+  DirHandle dir = OpenDirectory(directory);
+  if (!dir) {
+    KeptListings().erase(directory);
+    return nullptr;
+  }
+  Listing& listing = KeptListings()[directory];
+  listing.clear();
+  while (const dirent* entry = readdir(dir.get())) {
+    if (!IsDotEntry(entry->d_name)) listing.emplace(UpperAscii(entry->d_name), entry->d_name);
+  }
+  return &listing;
+}
+
+// The kept listing of `directory`, listed now (`fresh`) when there is none.
+const Listing* KeptListing(const std::string& directory, bool& fresh) {
+  auto it = KeptListings().find(directory);
+  fresh = it == KeptListings().end();
+  return fresh ? ListAgain(directory) : &it->second;
+}
+
 // The entry of `directory` that `component` names: the one in exactly the
 // written case, else the first listed that matches without regard to case;
-// nullopt when none does.
+// nullopt when none does. The kept listing only saves listing the directory
+// again: what it offers is checked on disk, and a name it lacks is looked
+// for in a new listing before it counts as missing.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component) {
   if (HostEntryExists(Join(directory, component))) return std::string(component);
-  DirHandle dir = OpenDirectory(directory);
-  if (dir) {
-    while (const dirent* entry = readdir(dir.get())) {
-      if (SameIgnoringCase(entry->d_name, component)) return std::string(entry->d_name);
+  const std::string key = UpperAscii(component);
+  bool fresh = false;
+  const Listing* listing = KeptListing(directory, fresh);
+  for (int attempt = 0; listing != nullptr && attempt < 2; ++attempt) {
+    auto it = listing->find(key);
+    if (it != listing->end() && (fresh || HostEntryExists(Join(directory, it->second)))) {
+      return it->second;
     }
+    if (fresh) break;
+    listing = ListAgain(directory);
+    fresh = true;
   }
   return std::nullopt;
 }
@@ -172,10 +212,11 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   const std::string directory = ResolveComponents(split);
 
   if (pattern.find('?') == std::string_view::npos) {
-    // A plain name: the entry in exactly the written case wins, as it does
-    // when the name is opened.
-    const std::string exact = Join(directory, pattern);
-    if (HostEntryExists(exact)) return DirectoryEntry{std::string(pattern), EntrySize(exact)};
+    // A plain name is found as it is opened: the entry in exactly the
+    // written case, else the one the kept listing holds.
+    const std::optional<std::string> name = MatchComponent(directory, pattern);
+    if (!name) return std::nullopt;
+    return DirectoryEntry{*name, EntrySize(Join(directory, *name))};
   }
   DirHandle dir = OpenDirectory(directory);
   if (!dir) return std::nullopt;

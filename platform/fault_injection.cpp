@@ -80,6 +80,14 @@ ssize_t Write(int fd, const void* buffer, std::size_t size) {
   return Counted([&] { return ::write(fd, buffer, size); });
 }
 
+ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
+  return Counted([&] { return ::pread(fd, buffer, size, offset); });
+}
+
+ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) {
+  return Counted([&] { return ::pwrite(fd, buffer, size, offset); });
+}
+
 off_t Seek(int fd, off_t offset, int whence) {
   return Counted([&] { return ::lseek(fd, offset, whence); });
 }

@@ -98,6 +98,32 @@ bool IsCannotOpen(int errnoValue) {
   }
 }
 
+// Opens a DOS name for reading; -1 when it cannot be opened and the caller
+// only tries (a failure of the disk itself still stops the run).
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath) {
+  const Resolved resolved = Resolve(dosName);
+  if (!resolved.hostPath) {
+    if (tryOnly) return -1;
+    RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
+  }
+  struct stat info {};
+  const int fd =
+      OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+  if (fd < 0) {
+    const int error = errno;
+    if (tryOnly && IsCannotOpen(error)) return -1;
+    RuntimeErrorStop(OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
+                     dosName, error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    if (tryOnly) return -1;
+    RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
+  }
+  if (hostPath != nullptr) *hostPath = *resolved.hostPath;
+  return fd;
+}
+
 void StopFor(int errnoValue, bool writing, std::string_view what, std::string_view dosName) {
   RuntimeErrorStop(RuntimeErrorCodeFor(errnoValue, writing), what, dosName, errnoValue);
 }

@@ -24,6 +24,8 @@ bool CountOperation();
 int Open(const std::string& path, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, std::size_t size);
 ssize_t Write(int fd, const void* buffer, std::size_t size);
+ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset);         // pread
+ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset);  // pwrite
 off_t Seek(int fd, off_t offset, int whence);
 int Sync(int fd);      // fsync
 int SyncData(int fd);  // fdatasync
@@ -66,6 +68,12 @@ int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating);
 // nullopt) rather than a failure of the disk or the system (the run-time
 // error stop even there).
 bool IsCannotOpen(int errnoValue);
+
+// Opens a DOS name for reading. A file that cannot be opened (missing, a
+// directory, no access) gives -1 when `tryOnly`, else the run-time error
+// stop; a failure of the disk or the system stops the run either way.
+// `hostPath`, when given, receives the path the name resolved to.
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr);
 
 // Ends with the run-time error stop for errno, in the caller's kind.
 [[noreturn]] void StopFor(int errnoValue, bool writing, std::string_view what,

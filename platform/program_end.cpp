@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "support/text.h"
+
 namespace vantrel {
 
 void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
@@ -54,6 +56,10 @@ int RuntimeErrorCodeFor(int errnoValue, bool writing) {
     default:
       return writing ? kDiskWriteError : kDiskReadError;
   }
+}
+
+void FatalError(std::string_view message) {
+  throw ProgramEnd{EndKind::kFatal, 1, std::string(TestedPart(message))};
 }
 
 void EndWithMessage(int exitCode, std::string_view line) {

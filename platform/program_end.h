@@ -1,6 +1,7 @@
-// The ends of a run. Nothing in the program calls exit(): every end other
-// than the normal return of the driver throws ProgramEnd, which the program
-// entry catches in one place (app/program.cpp). Tests catch it in-process.
+// The ends of a run. Nothing in the program calls exit() or draws an end:
+// every end other than the normal return of the driver throws ProgramEnd,
+// which the program entry catches and draws in one place (app/program.cpp).
+// Tests catch it in-process.
 #pragma once
 
 #include <string>
@@ -42,6 +43,10 @@ std::string SystemReason(int errnoValue);
 // The run-time error number for an errno value, for a read (100) or a write
 // (101) when no specific number applies.
 int RuntimeErrorCodeFor(int errnoValue, bool writing);
+
+// Ends the run with a fatal condition: the error screen (drawn at the top,
+// app/program.cpp) and exit code 1. The message counts by its first 255 bytes.
+[[noreturn]] void FatalError(std::string_view message);
 
 // Ends the run with one line on standard output and the given exit code.
 [[noreturn]] void EndWithMessage(int exitCode, std::string_view line);

@@ -1,5 +1,5 @@
-// The file of 128-byte records (MESSAGE.CTL): reads and writes whole
-// records at a position the file keeps, each write flushed to disk.
+// The file of 128-byte records (MESSAGE.CTL): read in order from blocks of
+// many records, rewritten one record at a time in place (see record_file.h).
 #include "platform/record_file.h"
 
 #include <errno.h>
@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/file_operations.h"
@@ -16,13 +17,40 @@ namespace vantrel {
 
 namespace ops = file_operations;
 
+namespace {
+
+// 512 records a read.
+constexpr std::size_t kBlockSize = 512 * kRecordSize;
+
+}  // namespace
+
 struct RecordFile::State {
   std::string dosName;
   int fd = -1;
-  std::uint64_t position = 0;
+  std::uint64_t position = 0;  // bytes handed out by Read
+  std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
+  std::size_t start = 0;  // unread bytes of the block: [start, end)
+  std::size_t end = 0;
 
   ~State() {
     if (fd >= 0) ::close(fd);
+  }
+
+  std::size_t Buffered() const { return end - start; }
+
+  // Reads on until a whole record is buffered or the file ends.
+  void Fill() {
+    if (start > 0) {
+      std::memmove(block.get(), block.get() + start, Buffered());
+      end -= start;
+      start = 0;
+    }
+    while (end < kRecordSize) {
+      const ssize_t n = ops::Read(fd, block.get() + end, kBlockSize - end);
+      if (n < 0) ops::StopFor(errno, false, "cannot read", dosName);
+      if (n == 0) return;
+      end += static_cast<std::size_t>(n);
+    }
   }
 };
 
@@ -61,41 +89,47 @@ std::uint64_t RecordFile::SizeInBytes() {
 
 std::uint64_t RecordFile::Position() const { return state_->position; }
 
-bool RecordFile::AtEnd() { return state_->position >= SizeInBytes(); }
+bool RecordFile::AtEnd() {
+  // Bytes in hand lie before the end; only an empty block asks the file.
+  if (state_->Buffered() > 0) return false;
+  return state_->position >= SizeInBytes();
+}
 
 void RecordFile::Read(RecordBytes& record) {
   State& s = *state_;
-  std::size_t got = 0;
-  while (got < kRecordSize) {
-    const ssize_t n = ops::Read(s.fd, record.data() + got, kRecordSize - got);
-    if (n < 0) ops::StopFor(errno, false, "cannot read", s.dosName);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  if (s.Buffered() < kRecordSize) s.Fill();
+  const std::size_t got = std::min(s.Buffered(), kRecordSize);
+  std::memcpy(record.data(), s.block.get() + s.start, got);
+  s.start += got;
   s.position += got;
   // A record that is not all there is a read error.
   if (got < kRecordSize) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
 }
 
-void RecordFile::Write(const RecordBytes& record) {
+void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change) {
   State& s = *state_;
-  if (!ops::WriteAll(s.fd, reinterpret_cast<const char*>(record.data()), kRecordSize)) {
-    ops::StopFor(errno, true, "cannot write", s.dosName);
+  const auto offset = static_cast<off_t>(index * kRecordSize);
+  RecordBytes record{};
+  std::size_t got = 0;
+  while (got < kRecordSize) {
+    const ssize_t n = ops::ReadAt(s.fd, record.data() + got, kRecordSize - got,
+                                  offset + static_cast<off_t>(got));
+    if (n < 0) ops::StopFor(errno, false, "cannot read", s.dosName);
+    if (n == 0) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
+    got += static_cast<std::size_t>(n);
   }
-  s.position += kRecordSize;
+  change(record);
+  std::size_t written = 0;
+  while (written < kRecordSize) {
+    const ssize_t n = ops::WriteAt(s.fd, record.data() + written, kRecordSize - written,
+                                   offset + static_cast<off_t>(written));
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      ops::StopFor(errno, true, "cannot write", s.dosName);
+    }
+    written += static_cast<std::size_t>(n);
+  }
   if (ops::SyncData(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
-}
-
-void RecordFile::MoveBackOneRecord() {
-  State& s = *state_;
-  if (s.position < kRecordSize) {
-    RuntimeErrorStop(kDiskReadError, "cannot position in", s.dosName);
-  }
-  const std::uint64_t target = s.position - kRecordSize;
-  if (ops::Seek(s.fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-    ops::StopFor(errno, false, "cannot position in", s.dosName);
-  }
-  s.position = target;
 }
 
 std::intptr_t RecordFile::NativeHandle() const { return state_->fd; }

@@ -1,10 +1,15 @@
 // A file of 128-byte records opened for reading and writing (MESSAGE.CTL).
+// Records are read in order from large blocks; the end of the file is asked
+// again whenever a block is used up, so records appended meanwhile are still
+// read. A record is rewritten in place by its index, read again just before,
+// so that whatever else the host changed in it meanwhile is kept.
 // Failures end the run with the run-time error stop; a read that delivers
 // fewer than 128 bytes is a disk read error (100).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,12 +32,13 @@ class RecordFile {
   ~RecordFile();
 
   std::uint64_t SizeInBytes();
-  std::uint64_t Position() const;  // in bytes
+  std::uint64_t Position() const;  // bytes read so far
   bool AtEnd();                    // position at or past the end, in bytes
+  // The next record.
   void Read(RecordBytes& record);
-  // Writes a record at the position and flushes it to disk.
-  void Write(const RecordBytes& record);
-  void MoveBackOneRecord();
+  // Record `index` (counted from 0) read again from the file, changed by
+  // `change`, written back in its place and flushed to disk.
+  void Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change);
   void Close();
   // The system's handle of the open file (a POSIX descriptor), for the run
   // lock.

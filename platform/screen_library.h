@@ -20,7 +20,7 @@ int SavedCursorRow(int slot);
 void HideCursor();
 void ShowCursorNormal();
 
-// The growth delay of the growing boxes (the driver sets 197).
+// The growth delay of the growing boxes (the status screen uses 197).
 void SetBoxGrowthDelay(int delay);
 // A filled framed box, frame and blank interior in the given colours,
 // growing from its centre to its full size. Style 1: single lines; style 3:

@@ -26,31 +26,6 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
-// Opens a DOS name for reading; -1 when it cannot be opened and the caller
-// only tries (a failure of the disk itself still stops the run).
-int OpenForReading(std::string_view dosName, bool tryOnly) {
-  const ops::Resolved resolved = ops::Resolve(dosName);
-  if (!resolved.hostPath) {
-    if (tryOnly) return -1;
-    RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
-  }
-  struct stat info {};
-  const int fd =
-      ops::OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
-  if (fd < 0) {
-    const int error = errno;
-    if (tryOnly && ops::IsCannotOpen(error)) return -1;
-    RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
-                     dosName, error);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    if (tryOnly) return -1;
-    RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
-  }
-  return fd;
-}
-
 // The host path of a DOS name, or the run-time error stop for `what`.
 std::string HostPathOrStop(std::string_view dosName, std::string_view what) {
   const ops::Resolved resolved = ops::Resolve(dosName);
@@ -115,13 +90,13 @@ TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
 
 TextReader TextReader::Open(std::string_view dosName, ReadMode mode, std::size_t capacity) {
-  const int fd = OpenForReading(dosName, false);
+  const int fd = ops::OpenForReading(dosName, false);
   return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
 }
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosName, ReadMode mode,
                                               std::size_t capacity) {
-  const int fd = OpenForReading(dosName, true);
+  const int fd = ops::OpenForReading(dosName, true);
   if (fd < 0) return std::nullopt;
   return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
 }
@@ -292,8 +267,10 @@ TextWriter TextWriter::Create(std::string_view dosName) {
   return TextWriter(std::move(state));
 }
 
-TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_view linkRoot) {
-  const std::string hostPath = HostPathOrStop(dosName, "cannot create");
+TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_view linkRoot,
+                                       std::optional<std::string> resolvedPath) {
+  const std::string hostPath =
+      resolvedPath ? std::move(*resolvedPath) : HostPathOrStop(dosName, "cannot create");
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   state->replacing = true;
@@ -350,6 +327,18 @@ void TextWriter::WriteLine(std::string_view line) {
   s.pending.append(line);
   s.pending.append("\r\n");
   if (s.pending.size() >= kBufferSize) s.Flush();
+}
+
+void TextWriter::WriteBytes(std::string_view bytes) {
+  if (!state_ || state_->fd < 0) return;
+  State& s = *state_;
+  s.pending.append(bytes);
+  if (s.pending.size() >= kBufferSize) s.Flush();
+}
+
+void TextWriter::Abandon() {
+  if (!state_ || !state_->replacing) return Close();
+  state_.reset();  // the state closes the file and removes the temporary one
 }
 
 void TextWriter::Close() {

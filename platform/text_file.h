@@ -72,13 +72,21 @@ class TextWriter {
   // directory `linkRoot` (a DOS name); a link pointing elsewhere, or any link
   // without a `linkRoot`, ends with run-time error 5. So do a FIFO, a device
   // and a socket; a failing look at the old file is the run-time error stop.
-  static TextWriter CreateReplacing(std::string_view dosName, std::string_view linkRoot = {});
+  // `hostPath` saves resolving the name again when the caller has just
+  // opened the same file by it.
+  static TextWriter CreateReplacing(std::string_view dosName, std::string_view linkRoot = {},
+                                    std::optional<std::string> hostPath = std::nullopt);
 
   TextWriter(TextWriter&&) noexcept;
   TextWriter& operator=(TextWriter&&) noexcept;
   ~TextWriter();  // an unclosed replacing writer removes its temporary file
 
   void WriteLine(std::string_view line);
+  // Bytes as they are (no line end added).
+  void WriteBytes(std::string_view bytes);
+  // Closes a replacing writer without replacing anything: its temporary
+  // file is removed and the old file stays. For other writers, Close().
+  void Abandon();
   void Close();
 
  private:

@@ -1,20 +1,12 @@
-// Echo classification: the header scan for the link address, the table scan,
-// and for each conference line the description, the tag test, the route
-// lookup, the age in days and the choice of its category.
+// Echo classification: for each conference line the description, the tag
+// test, the route lookup, the age in days and the choice of its section.
 #include "report/classification.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "echodata/echo_list.h"
-#include "echodata/route_table.h"
-#include "platform/clock.h"
-#include "platform/text_file.h"
-#include "report/work_files.h"
-#include "support/day_numbers.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -29,7 +21,7 @@ struct CategoryText {
 };
 
 // Dead's title is built from the day limit; its entry here holds the words
-// around the number.
+// in front of the number.
 constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts = {{
     {" Echos I am receiving from you:", " =============================="},
     {" Echos leaving here for you:", " ==========================="},
@@ -42,121 +34,56 @@ constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts = {{
 
 int IndexOf(Category category) { return static_cast<int>(category); }
 
-// Today as the stamps count: days since 1 January 1987. Asked anew for each
-// line, so that a run passing midnight uses the new date from then on.
-std::uint16_t TodayStamp() {
-  return static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber);
+void Add(Sections& sections, Category category, std::string_view text) {
+  sections[IndexOf(category)].emplace_back(TestedPart(text));
 }
 
-// The state of one call: the open category files.
-class Classifier {
- public:
-  explicit Classifier(ReportJob& job) : job_(job) {}
-
-  void Run() {
-    job_.oldDays = ReadSignedNumber(job_.settings.dayLimit.str());
-    job_.linkAddress.clear();
-    for (int i = 0; i < kCategoryCount; ++i) {
-      files_[i].emplace(TextWriter::Create(WorkFileName(kCategoryBases[i], job_)));
-      const auto category = static_cast<Category>(i);
-      files_[i]->WriteLine(CategoryTitle(category, job_.oldDays));
-      files_[i]->WriteLine(CategoryUnderline(category));
-      job_.categoryHasLines[i] = false;
-    }
-
-    TextReader extract = TextReader::Open(WorkFileName(kExtractBase, job_), ReadMode::kLossless);
-    ScanHeader(extract);
-    ScanTable(extract);
-    extract.Close();
-
-    for (int i = 0; i < kCategoryCount; ++i) {
-      if (!job_.categoryHasLines[i]) files_[i]->WriteLine(kNoneLine);
-      files_[i]->Close();
-    }
+// One conference line (its first 255 bytes) into its section, or nowhere
+// when it holds no echo tag.
+void ClassifyLine(std::string line, const ClassifyInput& input, Sections& sections) {
+  if (input.echoNames != nullptr) {
+    const EchoEntry* entry = input.echoNames->Find(MidChars(line, 9, 7));
+    if (entry != nullptr) line = LeftChars(line, 23) + entry->description.str();
   }
+  if (line.size() < kPreparedWidth) line.resize(kPreparedWidth, ' ');
+  const std::string& prepared = line;
 
- private:
-  // Reads up to the table's opening line; the last ECHOMAIL line before it
-  // names the link. The first line is only tested for the opening word.
-  void ScanHeader(TextReader& extract) {
-    std::string line = extract.ReadLine();
-    while (!IsTableLine(line) && !extract.AtEnd()) {
-      extract.ReadLine(line);
-      const std::string_view tested = TestedPart(line);
-      if (UpperCase(WordAt(tested, 2)) == "ECHOMAIL") {
-        job_.linkAddress = LeftChars(RightChars(tested, 8), 7);
-      }
-    }
+  const std::string tag = Strip(MidChars(prepared, 9, 7), 'B', ' ');
+  if (tag.size() != 7 || tag[0] != 'E') return;
+
+  const RouteEntry* route = input.routes.FindLast(tag);
+  if (route == nullptr) {
+    // An echo without a routing entry has no source or stamp of its own.
+    Add(sections, Category::kAvailable, prepared);
+    return;
   }
+  const std::string& source = route->source.str();
+  const std::string& stamp = route->stamp.str();
 
-  // Classifies every line after the one that follows the opening line, up
-  // to and including the closing line.
-  void ScanTable(TextReader& extract) {
-    if (extract.AtEnd()) return;
-    std::string line = extract.ReadLine();
-    while (!IsTableLine(line) && !extract.AtEnd()) {
-      extract.ReadLine(line);
-      Classify(std::string(TestedPart(line)));
-    }
+  const std::int32_t stampNumber = ReadSignedNumber(stamp);
+  const auto dayCount = static_cast<std::int16_t>(input.todayStamp - stampNumber);
+  std::string dayText = std::to_string(dayCount);
+  if (dayText.size() < 3) dayText.insert(0, 3 - dayText.size(), ' ');
+  const std::string ageColumns = "  " + stamp + "  " + dayText;
+
+  if (source == "Sponsor") {
+    Add(sections, Category::kSponsored, prepared);
+  } else if (stamp == "0000") {
+    Add(sections, Category::kNotArrived, prepared + "    " + source);
+  } else if (stampNumber < static_cast<std::int32_t>(input.todayStamp) - input.oldDays) {
+    Add(sections, Category::kDead, prepared + "    " + source + ageColumns);
+  } else if (source == input.linkAddress) {
+    // The source is the link itself, so its columns stay blank. Both halves
+    // are cut on their own, so the line may pass 255 bytes.
+    std::string rest = "             " + stamp + "  " + dayText;
+    rest.resize(TestedPart(rest).size());
+    sections[IndexOf(Category::kFromYou)].push_back(prepared + rest);
+  } else if (prepared[3] == kCheckMark) {
+    Add(sections, Category::kToYou, prepared + "    " + source + ageColumns);
+  } else {
+    Add(sections, Category::kAvailable, prepared + "    " + source + ageColumns);
   }
-
-  void Classify(std::string line) {
-    if (job_.options.showEchoNames) {
-      const EchoEntry* entry = FindEcho(job_.echoList, job_.settings, MidChars(line, 9, 7));
-      if (entry != nullptr) line = LeftChars(line, 23) + entry->description.str();
-    }
-    if (line.size() < kPreparedWidth) line.resize(kPreparedWidth, ' ');
-    const std::string& prepared = line;
-
-    const std::string tag = Strip(MidChars(prepared, 9, 7), 'B', ' ');
-    if (tag.size() != 7 || tag[0] != 'E') return;
-
-    const RouteEntry* route = job_.routeTable.FindLast(tag);
-    if (route == nullptr) {
-      // An echo without a routing entry has no source or stamp of its own.
-      Write(Category::kAvailable, prepared);
-      return;
-    }
-    job_.routeSource = route->source.str();
-    job_.routeStamp = route->stamp.str();
-    const std::string& source = job_.routeSource;
-    const std::string& stamp = job_.routeStamp;
-
-    const std::uint16_t todayStamp = TodayStamp();
-    const std::int32_t stampNumber = ReadSignedNumber(stamp);
-    const auto dayCount = static_cast<std::int16_t>(todayStamp - stampNumber);
-    std::string dayText = std::to_string(dayCount);
-    if (dayText.size() < 3) dayText.insert(0, 3 - dayText.size(), ' ');
-    const std::string ageColumns = "  " + stamp + "  " + dayText;
-
-    if (source == "Sponsor") {
-      Write(Category::kSponsored, prepared);
-    } else if (stamp == "0000") {
-      Write(Category::kNotArrived, prepared + "    " + source);
-    } else if (stampNumber < static_cast<std::int32_t>(todayStamp) - job_.oldDays) {
-      Write(Category::kDead, prepared + "    " + source + ageColumns);
-    } else if (source == job_.linkAddress) {
-      // The source is the link itself, so its columns stay blank.
-      // Both halves are cut on their own, so the line may pass 255 bytes.
-      std::string rest = "             " + stamp + "  " + dayText;
-      rest.resize(TestedPart(rest).size());
-      Write(Category::kFromYou, prepared + rest, /*cut=*/false);
-    } else if (prepared[3] == kCheckMark) {
-      Write(Category::kToYou, prepared + "    " + source + ageColumns);
-    } else {
-      Write(Category::kAvailable, prepared + "    " + source + ageColumns);
-    }
-  }
-
-  void Write(Category category, std::string_view text, bool cut = true) {
-    const int i = IndexOf(category);
-    files_[i]->WriteLine(cut ? TestedPart(text) : text);
-    job_.categoryHasLines[i] = true;
-  }
-
-  ReportJob& job_;
-  std::array<std::optional<TextWriter>, kCategoryCount> files_;
-};
+}
 
 }  // namespace
 
@@ -172,6 +99,10 @@ std::string_view CategoryUnderline(Category category) {
   return kCategoryTexts[IndexOf(category)].underline;
 }
 
-void ClassifyEchoes(ReportJob& job) { Classifier(job).Run(); }
+Sections ClassifyTable(const std::vector<std::string>& tableLines, const ClassifyInput& input) {
+  Sections sections;
+  for (std::size_t i = 1; i < tableLines.size(); ++i) ClassifyLine(tableLines[i], input, sections);
+  return sections;
+}
 
 }  // namespace vantrel

@@ -1,17 +1,15 @@
-// The message control scan and the report pipeline (see control_scan.h).
+// The message control scan (see control_scan.h).
 #include "report/control_scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
-#include "app/status_display.h"
-#include "echodata/route_table.h"
 #include "platform/dos_names.h"
-#include "platform/error_screen.h"
+#include "platform/program_end.h"
 #include "platform/record_file.h"
-#include "report/classification.h"
-#include "report/message_staging.h"
-#include "report/report_rebuild.h"
+#include "platform/run_lock.h"
+#include "report/report_pass.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -32,37 +30,6 @@ std::string NameOf(const ControlRecord& record, std::size_t offset) {
   return Strip(UpperCase(CharsToText(record.Field(offset))), 'B', ' ');
 }
 
-void RunPipeline(ReportJob& job) {
-  const std::string& ext = job.settings.messageExt.str();
-  BuildRouteTable(job);
-  ShowStatus("Copying " + ext + " file to work area");
-  StageMessageFile(job);
-  ShowStatus("Extracting section to work with");
-  ExtractSection(job);
-  switch (job.outcome) {
-    case ReportOutcome::kRebuild:
-      ShowStatus("Processing extracted section");
-      ClassifyEchoes(job);
-      ShowStatus("Re-building " + ext + " file");
-      RebuildReport(job);
-      ShowStatus("Deleting work files and replacing " + ext + " file");
-      ReplaceMessageFile(job);
-      ShowStatus("Re-writing MESSAGE.CTL entry");
-      RewriteControlRecord(job);
-      break;
-    case ReportOutcome::kAlreadyRebuilt:
-      // Replaced by an earlier run that stopped before its control record.
-      RemoveStagingFiles(job);
-      ShowStatus("Re-writing MESSAGE.CTL entry");
-      RewriteControlRecord(job);
-      break;
-    case ReportOutcome::kLeaveUnchanged:
-      RemoveStagingFiles(job);
-      break;
-  }
-  ShowStatus(kLookingStatus);
-}
-
 }  // namespace
 
 bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSubject) {
@@ -77,37 +44,54 @@ bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSub
   return record.firstByte() == 0;
 }
 
-void ScanControlFile(ReportJob& job) {
-  const Settings& settings = job.settings;
-  job.controlIndex = 0;
+std::vector<ReportResult> ScanControlFile(RunContext& run) {
+  const Settings& settings = run.settings;
   // Without a message base the name below would point at the root directory.
   if (settings.messageBase.empty()) FatalError(kMissingControlFile);
 
   const std::string controlName = settings.messageBase + "\\MESSAGE.CTL";
   const std::optional<DirectoryEntry> entry = FindFirstEntry(controlName);
-  job.controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
-  job.controlFile = RecordFile::TryOpen(controlName);
-  if (!job.controlFile) FatalError(kMissingControlFile + settings.messageBase);
+  const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
+  std::optional<RecordFile> controlFile = RecordFile::TryOpen(controlName);
+  if (!controlFile) FatalError(kMissingControlFile + settings.messageBase);
   // Two runs on one message base would each rewrite from the same old text.
-  job.runLock = RunLock::Take(controlName, *job.controlFile, RunLockMode::kExclusive);
-  if (!job.runLock) FatalError(kControlFileInUse);
+  const std::optional<RunLock> runLock =
+      RunLock::Take(controlName, *controlFile, RunLockMode::kExclusive);
+  if (!runLock) FatalError(kControlFileInUse);
 
-  job.reportSubject = settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
-  ShowStatus(kLookingStatus);
-  while (!job.controlFile->AtEnd()) {
-    ++job.controlIndex;
-    ShowProgress(12, 16, job.controlIndex, job.controlTotal, kBarChar);
-    job.controlFile->Read(job.controlRecord.bytes);
-    if (IsUnprocessedReport(job.controlRecord, job.reportSubject)) RunPipeline(job);
+  const std::string reportSubject =
+      settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
+  std::vector<ReportResult> results;
+  run.progress.Status(kLookingStatus);
+  std::int32_t controlIndex = 0;
+  ControlRecord record;
+  while (!controlFile->AtEnd()) {
+    ++controlIndex;
+    run.progress.ControlBar(controlIndex, controlTotal);
+    const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);
+    controlFile->Read(record.bytes);
+    if (!IsUnprocessedReport(record, reportSubject)) continue;
+
+    ReportResult result = RewriteReport(run, record, index);
+    if (result.outcome != ReportOutcome::kLeftUnchanged) {
+      run.progress.Status("Re-writing MESSAGE.CTL entry");
+      // The subject as it was when the record was selected; every other
+      // byte as the host has it now.
+      ControlRecord marked = record;
+      MarkSubject(marked);
+      controlFile->Rewrite(static_cast<std::uint64_t>(index), [&](RecordBytes& bytes) {
+        std::copy_n(marked.bytes.begin() + ControlRecord::kSubjectOffset,
+                    ControlRecord::kFieldWidth, bytes.begin() + ControlRecord::kSubjectOffset);
+      });
+    }
+    results.push_back(std::move(result));
+    run.progress.Status(kLookingStatus);
   }
-  job.controlFile->Close();
-  job.controlFile.reset();
-  job.runLock.reset();
+  controlFile->Close();
+  return results;
 }
 
-void RewriteControlRecord(ReportJob& job) {
-  ControlRecord& record = job.controlRecord;
-  job.controlFile->MoveBackOneRecord();
+void MarkSubject(ControlRecord& record) {
   const std::string subject = CharsToText(record.Field(ControlRecord::kSubjectOffset));
   std::string marked = subject + std::string(kProcessedMark);
   // A subject with blanks around it may leave no room for the mark.
@@ -116,7 +100,6 @@ void RewriteControlRecord(ReportJob& job) {
         LeftChars(subject, kSubjectCapacity - kProcessedMark.size()) + std::string(kProcessedMark);
   }
   TextToChars(marked, record.MutableField(ControlRecord::kSubjectOffset));
-  job.controlFile->Write(record.bytes);
 }
 
 }  // namespace vantrel

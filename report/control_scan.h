@@ -1,24 +1,27 @@
 // The message control scan: walks MESSAGE.CTL record by record, picks the
-// echomail report messages not processed yet, runs the report pipeline for
-// each and marks its control record with " (NT)".
+// echomail report messages not processed yet, rewrites each (report_pass.h)
+// and marks its control record with " (NT)".
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "report/report_job.h"
+#include "host/control_record.h"
+#include "report/run_context.h"
 
 namespace vantrel {
 
-// Reads every record of messageBase + "\MESSAGE.CTL" and runs the pipeline
-// for each selected one. Ends the run when there is no MESSAGE.CTL.
-void ScanControlFile(ReportJob& job);
+// Reads every record of messageBase + "\MESSAGE.CTL" and rewrites the
+// report of each selected one, in file order. Ends the run when there is no
+// MESSAGE.CTL. Returns what became of each selected report.
+std::vector<ReportResult> ScanControlFile(RunContext& run);
 
 // Whether a control record is an echomail report message for this system
 // that has not been processed yet.
 bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSubject);
 
-// Appends " (NT)" to the subject of the record just read and writes the
-// whole record back in its place.
-void RewriteControlRecord(ReportJob& job);
+// The subject field with " (NT)" appended, kept inside its 31 bytes.
+void MarkSubject(ControlRecord& record);
 
 }  // namespace vantrel

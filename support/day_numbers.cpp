@@ -6,6 +6,8 @@
 // year through the 1978..2077 window on the way.
 #include "support/day_numbers.h"
 
+#include "support/date_texts.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>

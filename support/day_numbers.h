@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -16,13 +15,7 @@ using DateLayout = int;
 // The host's arrival stamps count days from 1 January 1987, day 31776.
 inline constexpr std::uint16_t kStampEpochDayNumber = 31776;
 
-std::string IntToText(unsigned value);
-std::int16_t TextToInt(std::string_view text);
-char NthDigit(std::string_view text, int n);
-std::string DateText(std::uint16_t day, std::uint16_t month, std::uint16_t year, DateLayout layout);
-std::int16_t DayOfText(std::string_view text, DateLayout layout);
-std::int16_t MonthOfText(std::string_view text, DateLayout layout);
-std::int16_t YearOfText(std::string_view text, DateLayout layout);
+// The day number of a date text in the given layout.
 std::uint16_t DayNumberOfText(std::string_view text, DateLayout layout);
 
 // The day number of a calendar date as the host computes today's: the date

@@ -85,10 +85,12 @@ const HostileCase kCases[] = {
      "Error: You don't appear to have a MESSAGE.CTL in C:\\MSGS\n"},
     {"message file a directory", [](const TempTree& t) { Directory(t, "c/MSGS/GTMSGS/00001.MSG"); },
      1, "Error: The message file 00001.MSG does not exist!\n"},
-    {"work file a directory", [](const TempTree& t) { t.MakeDirectory("WORK.MSG"); }, 5,
-     "Runtime error 5: cannot create WORK.MSG (Is a directory)\n"},
-    {"final file a directory", [](const TempTree& t) { t.MakeDirectory("Final.MSG"); }, 5,
-     "Runtime error 5: cannot create Final.MSG (Is a directory)\n"},
+    // Nothing is written in the current directory (the tree's root), so
+    // whatever stands there under the names of the old work files stays.
+    {"work file name taken by a directory", [](const TempTree& t) { t.MakeDirectory("WORK.MSG"); },
+     0, "", [](const TempTree&) {}},
+    {"final file name taken by a directory",
+     [](const TempTree& t) { t.MakeDirectory("Final.MSG"); }, 0, "", [](const TempTree&) {}},
     {"MAILIN a file",
      [](const TempTree& t) {
        fs::remove_all(t.Path("m/MAILIN"));
@@ -163,7 +165,7 @@ TEST(BadInput, SoundHostIsRewritten) {
   EXPECT_EQ(run.error, "");
   EXPECT_NE(tree.Read("c/MSGS/GTMSGS/00001.MSG"), before.at("c/MSGS/GTMSGS/00001.MSG").bytes);
   EXPECT_EQ(tree.Read("c/MSGS/MESSAGE.CTL").substr(128 + 65, 21), "ECHOMAIL REPORT (NT)\0"s);
-  EXPECT_EQ(WithoutNewWorkFiles(Take(tree), before).size(), before.size());
+  EXPECT_EQ(Take(tree).size(), before.size());
 }
 
 TEST(BadInput, EveryHostileTreeEndsClearlyAndDamagesNothing) {
@@ -190,7 +192,7 @@ TEST(BadInput, EveryHostileTreeEndsClearlyAndDamagesNothing) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(run.output, "");
-    const Snapshot after = WithoutNewWorkFiles(Take(tree), before);
+    const Snapshot after = Take(tree);
     if (c.sameAs == nullptr) {
       EXPECT_EQ(after, before);
     } else {

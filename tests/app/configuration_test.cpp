@@ -346,8 +346,8 @@ TEST(SetEchoListPath, AppendsTheNameAndCutsAt70Characters) {
   };
   for (const auto& [gtPath, expected] : cases) {
     SCOPED_TRACE("GTPATH " + gtPath.value_or("<not set>"));
-    ScopedEnv env("GTPATH", gtPath);
     Settings settings;
+    settings.gtPath = gtPath.value_or("");
     SetEchoListPath(settings);
     EXPECT_EQ(settings.echoListPath.str(), expected);
   }

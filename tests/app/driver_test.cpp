@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ class RecordingSink : public ScreenSink {
 class ExhaustedSink : public ScreenSink {
  public:
   void Present(const Screen&) override { throw std::bad_alloc(); }
+  void Pause(int) override {}
+};
+
+// A screen whose drawing meets a fault of the program itself.
+class FaultySink : public ScreenSink {
+ public:
+  void Present(const Screen&) override { throw std::out_of_range("screen cell outside 80 x 25"); }
   void Pause(int) override {}
 };
 
@@ -128,6 +136,16 @@ TEST_F(DriverRun, EndsAreReportedOnTheRightStreamWithTheirCodes) {
     CapturedConsole console;
     EXPECT_EQ(RunProgram({}, nullptr), 203);
     EXPECT_EQ(console.Error(), "Runtime error 203: heap overflow\n");
+    EXPECT_EQ(CurrentScreenSink(), nullptr);
+  }
+  {
+    // An exception nobody expected ends the run as an internal error, with
+    // the screen handed back, not as a crash.
+    FaultySink sink;
+    SetScreenSink(&sink);
+    CapturedConsole console;
+    EXPECT_EQ(RunProgram({}, nullptr), 70);
+    EXPECT_EQ(console.Error(), "Internal error: screen cell outside 80 x 25\n");
     EXPECT_EQ(CurrentScreenSink(), nullptr);
   }
   {

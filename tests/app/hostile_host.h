@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "tests/testing/control_records.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel::hostile {
@@ -42,14 +43,10 @@ constexpr const char* kReport =
     "Conferences listed: 4\n"
     "--- tail\n";
 
-inline std::string Record(int messageNumber, std::string_view first, std::string_view subject) {
-  std::string record(128, '\0');
-  record[1] = static_cast<char>(messageNumber & 0xFF);
-  record[2] = static_cast<char>(messageNumber >> 8 & 0xFF);
-  record.replace(3, first.size(), first);
-  record.replace(34, 5, "SYSOP");
-  record.replace(65, subject.size(), subject);
-  return record;
+inline std::string Record(std::uint16_t messageNumber, std::string_view first,
+                          std::string_view subject) {
+  return testing::ControlRecordBytes(
+      {.number = messageNumber, .firstName = first, .subject = subject});
 }
 inline std::string ReportRecord(int messageNumber) {
   return Record(messageNumber, "NETMAIL SYSTEM", "ECHOMAIL REPORT");
@@ -138,28 +135,6 @@ inline Snapshot Take(const TempTree& tree) {
     snapshot[relative] = entry;
   }
   return snapshot;
-}
-
-// The work files a stopped run may leave in the current directory.
-inline bool IsWorkFile(const std::string& relative) {
-  for (const char* base : {"WORK", "EXTRACT", "FINAL", "FROMYOU", "TOYOU", "AVAILABL", "SPONSORE",
-                           "DEAD", "NOTARRIV"}) {
-    for (const char* ext : {".MSG", ".MES"}) {
-      std::string upper;
-      for (char ch : relative)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      if (upper == std::string(base) + ext) return true;
-    }
-  }
-  return false;
-}
-
-// `after` without the work files that `before` did not hold.
-inline Snapshot WithoutNewWorkFiles(Snapshot after, const Snapshot& before) {
-  std::erase_if(after, [&](const auto& item) {
-    return IsWorkFile(item.first) && !before.contains(item.first);
-  });
-  return after;
 }
 
 // The message base (MESSAGE.CTL and the message files).

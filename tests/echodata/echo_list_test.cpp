@@ -1,10 +1,12 @@
 // Tests of the echo list: the fields cut from their columns, the lookup by
-// exact tag, and the existence test on every call.
+// exact tag, the end of a run without the file, and the test of whether the
+// file is still there.
 #include "echodata/echo_list.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/testing/fixtures.h"
@@ -28,10 +30,16 @@ class EchoListTest : public ::testing::Test {
 
   void WriteEchoList(const std::string& bytes) { tree.Write("GT/ECHOLIST.BBS", bytes); }
 
+  static void ExpectHalt(const std::optional<ProgramEnd>& end) {
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kMessage);
+    EXPECT_EQ(end->exitCode, 1);
+    EXPECT_EQ(end->line, kNotFound);
+  }
+
   TempTree tree;
   ScopedEnv drive{"VANTREL_DRIVE_C", tree.root()};
   Settings settings;
-  EchoList list;
 };
 
 struct ColumnCase {
@@ -56,11 +64,10 @@ TEST_F(EchoListTest, CutsEachFieldFromItsColumns) {
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.line);
-    EchoList fresh;
     WriteEchoList(Dos(std::string(c.line) + "\n"));
-    LoadEchoList(fresh, settings);
-    ASSERT_EQ(fresh.entries.size(), 1u);
-    const EchoEntry& entry = fresh.entries[0];
+    const EchoList list = LoadEchoList(settings);
+    ASSERT_EQ(list.entries().size(), 1u);
+    const EchoEntry& entry = list.entries()[0];
     EXPECT_EQ(entry.tag.str(), c.tag);
     EXPECT_EQ(entry.mark.str(), c.mark);
     EXPECT_EQ(entry.description.str(), c.description);
@@ -72,26 +79,28 @@ TEST_F(EchoListTest, CutsEachFieldFromItsColumns) {
 TEST_F(EchoListTest, LongLineIsCutAndTheNextLineReadWhole) {
   std::string longLine = "ELONG01* " + std::string(141, 'x');
   WriteEchoList(Dos(longLine + "\nESHORT   Short one\n"));
-  LoadEchoList(list, settings);
-  ASSERT_EQ(list.entries.size(), 2u);
-  EXPECT_EQ(list.entries[0].tag.str(), "ELONG01");
-  EXPECT_EQ(list.entries[0].mark.str(), "*");
-  EXPECT_EQ(list.entries[0].description.str(), std::string(28, 'x'));
-  EXPECT_EQ(list.entries[0].column57Text.str(), std::string(7, 'x'));
-  EXPECT_EQ(list.entries[1].tag.str(), "ESHORT ");
-  EXPECT_EQ(list.entries[1].description.str(), "Short one");
+  const EchoList list = LoadEchoList(settings);
+  ASSERT_EQ(list.entries().size(), 2u);
+  EXPECT_EQ(list.entries()[0].tag.str(), "ELONG01");
+  EXPECT_EQ(list.entries()[0].mark.str(), "*");
+  EXPECT_EQ(list.entries()[0].description.str(), std::string(28, 'x'));
+  EXPECT_EQ(list.entries()[0].column57Text.str(), std::string(7, 'x'));
+  EXPECT_EQ(list.entries()[1].tag.str(), "ESHORT ");
+  EXPECT_EQ(list.entries()[1].description.str(), "Short one");
 }
 
-TEST_F(EchoListTest, FindEchoReturnsTheEarlierOfTwoEqualTags) {
+TEST_F(EchoListTest, FindReturnsTheEarlierOfTwoEqualTags) {
   WriteEchoList(Dos("EFIRST   first\nESECOND  second\nEFIRST   again\n"));
-  const EchoEntry* found = FindEcho(list, settings, "EFIRST ");
+  const EchoList list = LoadEchoList(settings);
+  const EchoEntry* found = list.Find("EFIRST ");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->description.str(), "first");
-  EXPECT_EQ(found, &list.entries[0]);
+  EXPECT_EQ(found, &list.entries()[0]);
 }
 
-TEST_F(EchoListTest, FindEchoComparesTagsExactly) {
+TEST_F(EchoListTest, FindComparesTagsExactly) {
   WriteEchoList(Dos("AFILE  + All about file echoes\nEBLANK   x\n"));
+  const EchoList list = LoadEchoList(settings);
   struct Lookup {
     const char* tag;
     bool found;
@@ -102,55 +111,56 @@ TEST_F(EchoListTest, FindEchoComparesTagsExactly) {
   };
   for (const Lookup& lookup : lookups) {
     SCOPED_TRACE(std::string("'") + lookup.tag + "'");
-    EXPECT_EQ(FindEcho(list, settings, lookup.tag) != nullptr, lookup.found);
+    EXPECT_EQ(list.Find(lookup.tag) != nullptr, lookup.found);
   }
 }
 
 TEST_F(EchoListTest, EmptyFileGivesOneEmptyEntry) {
   WriteEchoList("");
-  const EchoEntry* found = FindEcho(list, settings, "");
-  ASSERT_EQ(list.entries.size(), 1u);
-  EXPECT_EQ(found, &list.entries[0]);
+  const EchoList list = LoadEchoList(settings);
+  const EchoEntry* found = list.Find("");
+  ASSERT_EQ(list.entries().size(), 1u);
+  EXPECT_EQ(found, &list.entries()[0]);
   EXPECT_TRUE(found->tag.empty());
   EXPECT_TRUE(found->description.empty());
-  EXPECT_EQ(FindEcho(list, settings, "EABCDEF"), nullptr);
+  EXPECT_EQ(list.Find("EABCDEF"), nullptr);
 }
 
 TEST_F(EchoListTest, MissingFileEndsWithItsOwnMessage) {
-  std::optional<ProgramEnd> end = EndOf([&] { LoadEchoList(list, settings); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kMessage);
-  EXPECT_EQ(end->exitCode, 1);
-  EXPECT_EQ(end->line, kNotFound);
+  ExpectHalt(EndOf([&] { LoadEchoList(settings); }));
+  ExpectHalt(EndOf([] { HaltWithoutEchoList(); }));
 }
 
-TEST_F(EchoListTest, FileRemovedAfterLoadingEndsTheNextLookup) {
+TEST_F(EchoListTest, FileRemovedAfterLoadingIsNoLongerPresent) {
   WriteEchoList(Dos("EABCDEF  one\n"));
-  ASSERT_NE(FindEcho(list, settings, "EABCDEF"), nullptr);
+  EchoList list = LoadEchoList(settings);
+  EXPECT_TRUE(list.StillPresent(settings));
   std::filesystem::remove(tree.Path("GT/ECHOLIST.BBS"));
-  std::optional<ProgramEnd> end = EndOf([&] { FindEcho(list, settings, "EABCDEF"); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kMessage);
-  EXPECT_EQ(end->exitCode, 1);
-  EXPECT_EQ(end->line, kNotFound);
+  EXPECT_FALSE(list.StillPresent(settings));
+  // Put back, it counts again.
+  WriteEchoList(Dos("EOTHER   two\n"));
+  EXPECT_TRUE(list.StillPresent(settings));
 }
 
 TEST_F(EchoListTest, ListIsReadOnceAndSurvivesARenameToAnotherCase) {
   WriteEchoList(Dos("EABCDEF  one\n"));
-  LoadEchoList(list, settings);
+  EchoList list = LoadEchoList(settings);
   std::filesystem::rename(tree.Path("GT/ECHOLIST.BBS"), tree.Path("GT/echolist.bbs"));
   tree.Write("GT/echolist.bbs", Dos("EOTHER   two\n"));
-  const EchoEntry* found = FindEcho(list, settings, "EABCDEF");
+  EXPECT_TRUE(list.StillPresent(settings));
+  const EchoEntry* found = list.Find("EABCDEF");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->description.str(), "one");
-  EXPECT_EQ(FindEcho(list, settings, "EOTHER "), nullptr);
+  EXPECT_EQ(list.Find("EOTHER "), nullptr);
 }
 
 TEST_F(EchoListTest, FileFoundInAnotherLetterCase) {
   tree.Write("gt/EchoList.Bbs", Dos("EABCDEF  one\n"));
-  const EchoEntry* found = FindEcho(list, settings, "EABCDEF");
+  EchoList list = LoadEchoList(settings);
+  const EchoEntry* found = list.Find("EABCDEF");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->description.str(), "one");
+  EXPECT_TRUE(list.StillPresent(settings));
 }
 
 }  // namespace

@@ -1,31 +1,31 @@
-// Tests of the routing table: the count at start-up and the build with its
-// sections, sources, MAILIN stamps, status texts and progress bar.
+// Tests of the routing table: the count at start-up and the read with its
+// sections, sources, MAILIN stamps, status text and bar reports.
 #include "echodata/route_table.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/run_options.h"
+#include "host/progress.h"
 #include "host/settings.h"
 #include "platform/dos_names.h"
-#include "platform/screen.h"
-#include "report/report_job.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/recorded_progress.h"
 
 namespace vantrel {
 namespace {
 
 using testing::Dos;
 using testing::EndOf;
+using testing::RecordedProgress;
 using testing::ScopedEnv;
 using testing::TempTree;
 
 constexpr char kSection[] = "ROUTING INSTRUCTIONS\n";
-constexpr unsigned char kBar = 176;
 
 class RouteTableTest : public ::testing::Test {
  protected:
@@ -34,49 +34,32 @@ class RouteTableTest : public ::testing::Test {
     settings.routingFileName = "ROUTING.BBS";
     settings.echoListPath = "C:\\GT\\ECHOLIST.BBS";
     settings.mailDrive = "M";
-    options.showEchoNames = false;
-    TheScreen().Reset();
   }
 
   void WriteRouting(const std::string& lines) { tree.Write("GT/ROUTING.BBS", Dos(lines)); }
   void AddMailinFile(const std::string& name) { tree.Write("mail/MAILIN/" + name, "x"); }
 
   // Both passes, as a run makes them.
-  void CountAndBuild() {
-    CountRoutedEchoes(job);
-    BuildRouteTable(job);
+  void CountAndRead() {
+    count = CountRoutedEchoes(settings);
+    table = ReadRouteTable(settings, progress);
   }
 
-  static std::string Tags(const ReportJob& built) {
+  static std::string Tags(const RouteTable& built) {
     std::string tags;
-    for (const RouteEntry& entry : built.routeTable.entries) {
+    for (const RouteEntry& entry : built.entries) {
       tags += (tags.empty() ? "" : " ") + entry.tag;
     }
     return tags;
-  }
-
-  static std::string RowText(int row) {
-    std::string text;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      text += static_cast<char>(TheScreen().At(column, row).character);
-    }
-    return text;
-  }
-
-  static int BarCells() {
-    int cells = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (TheScreen().At(column, 13).character == kBar) ++cells;
-    }
-    return cells;
   }
 
   TempTree tree;
   ScopedEnv driveC{"VANTREL_DRIVE_C", tree.root()};
   ScopedEnv driveM{"VANTREL_DRIVE_M", tree.Path("mail")};
   Settings settings;
-  RunOptions options;
-  ReportJob job{settings, options};
+  RecordedProgress progress;
+  std::int32_t count = -1;
+  RouteTable table;
 };
 
 struct SectionCase {
@@ -100,12 +83,9 @@ TEST_F(RouteTableTest, TakesEchoLinesOnlyInsideRoutingSections) {
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.routing);
-    ReportJob fresh{settings, options};
     tree.Write("GT/ROUTING.BBS", Dos(c.routing));
-    CountRoutedEchoes(fresh);
-    BuildRouteTable(fresh);
-    EXPECT_EQ(fresh.routedEchoCount, c.count);
-    EXPECT_EQ(Tags(fresh), c.tags);
+    EXPECT_EQ(CountRoutedEchoes(settings), c.count);
+    EXPECT_EQ(Tags(ReadRouteTable(settings, progress)), c.tags);
   }
 }
 
@@ -128,12 +108,12 @@ TEST_F(RouteTableTest, TagIsTheSecondWordAndSourceTheFourthOrSponsor) {
   std::string routing = kSection;
   for (const EchoLineCase& c : cases) routing += std::string(c.line) + "\n";
   WriteRouting(routing);
-  CountAndBuild();
-  ASSERT_EQ(job.routeTable.entries.size(), std::size(cases));
+  CountAndRead();
+  ASSERT_EQ(table.entries.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].line);
-    EXPECT_EQ(job.routeTable.entries[i].tag.str(), cases[i].tag);
-    EXPECT_EQ(job.routeTable.entries[i].source.str(), cases[i].source);
+    EXPECT_EQ(table.entries[i].tag.str(), cases[i].tag);
+    EXPECT_EQ(table.entries[i].source.str(), cases[i].source);
   }
 }
 
@@ -161,11 +141,11 @@ TEST_F(RouteTableTest, StampComesFromTheMatchingMailinFileName) {
   std::string routing = kSection;
   for (const StampCase& c : cases) routing += std::string("x ") + c.tag + " y 1/1\n";
   WriteRouting(routing);
-  CountAndBuild();
-  ASSERT_EQ(job.routeTable.entries.size(), std::size(cases));
+  CountAndRead();
+  ASSERT_EQ(table.entries.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].tag);
-    EXPECT_EQ(job.routeTable.entries[i].stamp.str(), cases[i].stamp);
+    EXPECT_EQ(table.entries[i].stamp.str(), cases[i].stamp);
   }
 }
 
@@ -180,18 +160,18 @@ TEST_F(RouteTableTest, StampIsThatOfTheFirstMatchInDirectoryOrder) {
     }
   }
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx E?BCDEF\n");
-  CountAndBuild();
-  ASSERT_EQ(job.routeTable.entries.size(), 2u);
-  EXPECT_EQ(job.routeTable.entries[0].stamp.str(), expected);
-  EXPECT_EQ(job.routeTable.entries[1].stamp.str(), expected);
+  CountAndRead();
+  ASSERT_EQ(table.entries.size(), 2u);
+  EXPECT_EQ(table.entries[0].stamp.str(), expected);
+  EXPECT_EQ(table.entries[1].stamp.str(), expected);
 }
 
 TEST_F(RouteTableTest, MailinDirectoryIsFoundInAnotherLetterCase) {
   tree.Write("mail/MailIn/F0001DEF.EAB", "");
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
-  CountAndBuild();
-  ASSERT_EQ(job.routeTable.entries.size(), 1u);
-  EXPECT_EQ(job.routeTable.entries[0].stamp.str(), "0001");
+  CountAndRead();
+  ASSERT_EQ(table.entries.size(), 1u);
+  EXPECT_EQ(table.entries[0].stamp.str(), "0001");
 }
 
 TEST_F(RouteTableTest, WithoutMailinEveryStampIsZero) {
@@ -200,22 +180,21 @@ TEST_F(RouteTableTest, WithoutMailinEveryStampIsZero) {
   for (const char* drive : {"M", ""}) {
     SCOPED_TRACE(std::string("mail drive '") + drive + "'");
     settings.mailDrive = drive;
-    ReportJob fresh{settings, options};
-    ASSERT_EQ(EndOf([&] { BuildRouteTable(fresh); }), std::nullopt);
-    ASSERT_EQ(fresh.routeTable.entries.size(), 2u);
-    EXPECT_EQ(fresh.routeTable.entries[0].stamp.str(), "0000");
-    EXPECT_EQ(fresh.routeTable.entries[1].stamp.str(), "0000");
+    RouteTable fresh;
+    ASSERT_EQ(EndOf([&] { fresh = ReadRouteTable(settings, progress); }), std::nullopt);
+    ASSERT_EQ(fresh.entries.size(), 2u);
+    EXPECT_EQ(fresh.entries[0].stamp.str(), "0000");
+    EXPECT_EQ(fresh.entries[1].stamp.str(), "0000");
   }
 }
 
 TEST_F(RouteTableTest, UnmappedMailDriveEndsTheBuildAtItsFirstEchoLine) {
   ScopedEnv unmapped{"VANTREL_DRIVE_M", std::nullopt};
   WriteRouting(std::string(kSection) + "x AONE\nEND\nx EABCDEF y 1/1\n");
-  EXPECT_EQ(EndOf([&] { CountAndBuild(); }), std::nullopt);
+  EXPECT_EQ(EndOf([&] { CountAndRead(); }), std::nullopt);
 
-  ReportJob second{settings, options};
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
-  std::optional<ProgramEnd> end = EndOf([&] { BuildRouteTable(second); });
+  std::optional<ProgramEnd> end = EndOf([&] { ReadRouteTable(settings, progress); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->line, "Drive M: is not mapped: set VANTREL_DRIVE_M");
@@ -224,11 +203,15 @@ TEST_F(RouteTableTest, UnmappedMailDriveEndsTheBuildAtItsFirstEchoLine) {
 TEST_F(RouteTableTest, MissingRoutingFileEndsBothPassesWithItsPath) {
   settings.routingFileName = "ROUTES.TXT";
   WriteRouting(std::string(kSection) + "x EABCDEF\n");  // under the default name
-  for (bool build : {false, true}) {
-    SCOPED_TRACE(build ? "build" : "count");
-    ReportJob fresh{settings, options};
-    std::optional<ProgramEnd> end =
-        EndOf([&] { build ? BuildRouteTable(fresh) : CountRoutedEchoes(fresh); });
+  for (bool read : {false, true}) {
+    SCOPED_TRACE(read ? "read" : "count");
+    std::optional<ProgramEnd> end = EndOf([&] {
+      if (read) {
+        ReadRouteTable(settings, progress);
+      } else {
+        CountRoutedEchoes(settings);
+      }
+    });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->kind, EndKind::kFatal);
     EXPECT_EQ(end->exitCode, 1);
@@ -236,63 +219,33 @@ TEST_F(RouteTableTest, MissingRoutingFileEndsBothPassesWithItsPath) {
   }
 }
 
-TEST_F(RouteTableTest, BuildShowsItsStatusAndFillsTheBar) {
-  WriteRouting(std::string(kSection) + "x EONE\nx ETWO\n");
-  CountAndBuild();
-  EXPECT_NE(RowText(9).find("Reading echomail dates into memory"), std::string::npos);
-  EXPECT_EQ(BarCells(), 57);
-  EXPECT_EQ(TheScreen().At(12, 13).character, kBar);
-}
+// The bar is drawn against the count made at start-up (the status screen
+// draws nothing for a count of 0 and stops at the screen's edge): the read
+// reports each echo line it takes, so a lower-case line runs past the count.
+struct BarCase {
+  const char* routing;
+  std::int32_t count;
+  std::vector<std::int32_t> reports;
+};
 
-TEST_F(RouteTableTest, LowerCaseEchoLinesRunTheBarPastItsLength) {
-  WriteRouting(std::string(kSection) + "x EONE\nx etwo\n");
-  CountAndBuild();
-  EXPECT_EQ(job.routedEchoCount, 1);
-  EXPECT_EQ(job.routeTable.entries.size(), 2u);
-  EXPECT_EQ(TheScreen().At(kScreenColumns, 13).character, kBar);
-}
-
-TEST_F(RouteTableTest, OnlyLowerCaseEchoLinesLeaveTheBarEmpty) {
-  WriteRouting(std::string(kSection) + "x eone\nx etwo\n");
-  ASSERT_EQ(EndOf([&] { CountAndBuild(); }), std::nullopt);
-  EXPECT_EQ(job.routedEchoCount, 0);
-  EXPECT_EQ(job.routeTable.entries.size(), 2u);
-  EXPECT_EQ(BarCells(), 0);
-}
-
-TEST_F(RouteTableTest, EchoListIsLoadedFirstWhenNamesAreShown) {
-  options.showEchoNames = true;
-  WriteRouting(std::string(kSection) + "x EABCDEF\n");
-  std::optional<ProgramEnd> end = EndOf([&] { BuildRouteTable(job); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kMessage);
-  EXPECT_NE(RowText(9).find("Loading ECHOLIST.BBS into memory"), std::string::npos);
-
-  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  one\n"));
-  ReportJob second{settings, options};
-  BuildRouteTable(second);
-  EXPECT_TRUE(second.echoList.echoListLoaded);
-  EXPECT_EQ(second.routeTable.entries.size(), 1u);
-}
-
-TEST_F(RouteTableTest, EchoListIsLeftAloneWhenNamesAreNotShown) {
-  WriteRouting(std::string(kSection) + "x EABCDEF\n");
-  ASSERT_EQ(EndOf([&] { BuildRouteTable(job); }), std::nullopt);
-  EXPECT_FALSE(job.echoList.echoListLoaded);
-}
-
-TEST_F(RouteTableTest, TableIsBuiltOncePerRun) {
-  AddMailinFile("F0001DEF.EAB");
-  WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
-  CountAndBuild();
-  EXPECT_TRUE(job.routeTableBuilt);
-
-  std::filesystem::remove_all(tree.Path("mail/MAILIN"));
-  AddMailinFile("F0999DEF.EAB");
-  WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx EOTHER\n");
-  BuildRouteTable(job);
-  ASSERT_EQ(job.routeTable.entries.size(), 1u);
-  EXPECT_EQ(job.routeTable.entries[0].stamp.str(), "0001");
+TEST_F(RouteTableTest, ReadShowsItsStatusAndReportsEachEchoLineToTheBar) {
+  const BarCase cases[] = {
+      {"x EONE\nx ETWO\n", 2, {1, 2}},  // the bar fills exactly
+      {"x EONE\nx etwo\n", 1, {1, 2}},  // past its length
+      {"x eone\nx etwo\n", 0, {1, 2}},  // against nothing: left empty
+      {"x AONE\nEND\n", 0, {}},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.routing);
+    progress = RecordedProgress();
+    WriteRouting(std::string(kSection) + c.routing);
+    ASSERT_EQ(EndOf([&] { CountAndRead(); }), std::nullopt);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(table.entries.size(), c.reports.size());
+    EXPECT_EQ(progress.statuses, std::vector<std::string>{"Reading echomail dates into memory"});
+    EXPECT_EQ(progress.routingBar, c.reports);
+    EXPECT_TRUE(progress.controlBar.empty());
+  }
 }
 
 TEST_F(RouteTableTest, KeepsEveryEchoLineBeyondFiveHundred) {
@@ -302,25 +255,26 @@ TEST_F(RouteTableTest, KeepsEveryEchoLineBeyondFiveHundred) {
     routing += "x E" + std::string(6 - number.size(), '0') + number + " y 1/" + number + "\n";
   }
   WriteRouting(routing);
-  CountAndBuild();
-  EXPECT_EQ(job.routedEchoCount, 600);
-  ASSERT_EQ(job.routeTable.entries.size(), 600u);
-  const RouteEntry* last = job.routeTable.FindLast("E000600");
+  CountAndRead();
+  EXPECT_EQ(count, 600);
+  ASSERT_EQ(table.entries.size(), 600u);
+  const RouteEntry* last = table.FindLast("E000600");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->source.str(), "1/600");
-  EXPECT_EQ(BarCells(), 57);
+  ASSERT_EQ(progress.routingBar.size(), 600u);
+  EXPECT_EQ(progress.routingBar.back(), count);
 }
 
 TEST_F(RouteTableTest, FindLastGivesTheLastEntryOfATag) {
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx EOTHER\nx EABCDEF y 2/2\n");
-  CountAndBuild();
-  ASSERT_EQ(job.routeTable.entries.size(), 3u);
-  const RouteEntry* found = job.routeTable.FindLast("EABCDEF");
+  CountAndRead();
+  ASSERT_EQ(table.entries.size(), 3u);
+  const RouteEntry* found = table.FindLast("EABCDEF");
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found, &job.routeTable.entries[2]);
+  EXPECT_EQ(found, &table.entries[2]);
   EXPECT_EQ(found->source.str(), "2/2");
-  EXPECT_EQ(job.routeTable.FindLast("eabcdef"), nullptr);
-  EXPECT_EQ(job.routeTable.FindLast("EABCDE"), nullptr);
+  EXPECT_EQ(table.FindLast("eabcdef"), nullptr);
+  EXPECT_EQ(table.FindLast("EABCDE"), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// DOS names on the host: case-insensitive resolution, drives, and the
-// directory search with "?" patterns.
+// DOS names on the host: case-insensitive resolution, drives, the
+// directory search with "?" patterns, and the directory listings kept for
+// the run, which must never give another answer than the disk.
 #include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,116 @@ TEST(ListDirectory, ListsEveryEntryWithoutTheDotEntries) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ONE:1", "SUB:0", "TWO:2"}));
   EXPECT_TRUE(ListDirectory("NOWHERE").empty());
+}
+
+// The host path of `components` under `base` worked out on disk now: the
+// entry in the written case, else the first listed that matches, else the
+// component as written.
+std::string ResolvedOnDisk(std::string base, const std::vector<std::string>& components) {
+  namespace fs = std::filesystem;
+  bool exists = true;
+  for (const std::string& component : components) {
+    std::string found = component;
+    if (exists && !fs::exists(fs::symlink_status(base + "/" + component))) {
+      found.clear();
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == component.size() && MatchesDosPattern(component, name)) {
+          found = name;
+          break;
+        }
+      }
+      exists = !found.empty();
+      if (!exists) found = component;
+    }
+    base += "/" + found;
+  }
+  return base;
+}
+
+// A host tree whose GT directory and two files are found in another letter
+// case, so that the listings of the drive and of the directory are kept.
+class KeptListing {
+ public:
+  KeptListing() {
+    tree.Write("Gt/echolist.bbs", "1");
+    tree.Write("Gt/Routing.Bbs", "1");
+    EXPECT_EQ(HostPath("C:\\GT\\ECHOLIST.BBS"), tree.Path("Gt/echolist.bbs"));
+    EXPECT_EQ(HostPath("C:\\GT\\ROUTING.BBS"), tree.Path("Gt/Routing.Bbs"));
+  }
+
+  // Opening and searching each name now give what the disk gives.
+  void ExpectWhatTheDiskGives() const {
+    namespace fs = std::filesystem;
+    for (const char* name : {"ECHOLIST.BBS", "ROUTING.BBS"}) {
+      SCOPED_TRACE(name);
+      const std::string onDisk = ResolvedOnDisk(tree.root(), {"GT", name});
+      EXPECT_EQ(HostPath(std::string("C:\\GT\\") + name), onDisk);
+      const auto found = FindFirstEntry(std::string("C:\\GT\\") + name);
+      EXPECT_EQ(found.has_value() ? found->name : "(none)",
+                fs::exists(onDisk) ? fs::path(onDisk).filename().string() : "(none)");
+    }
+  }
+
+  TempTree tree;
+  ScopedEnv drive{"VANTREL_DRIVE_C", tree.root()};
+};
+
+struct KeptListingCase {
+  const char* what;
+  std::function<void(const TempTree&)> change;
+};
+
+TEST(HostPath, AKeptListingGivesWhatTheDiskGivesAfterTheTreeChanges) {
+  namespace fs = std::filesystem;
+  const KeptListingCase cases[] = {
+      {"nothing changed", [](const TempTree&) {}},
+      {"renamed to a third letter case",
+       [](const TempTree& t) { fs::rename(t.Path("Gt/echolist.bbs"), t.Path("Gt/EchoList.Bbs")); }},
+      {"removed", [](const TempTree& t) { fs::remove(t.Path("Gt/echolist.bbs")); }},
+      {"an exact-case twin created", [](const TempTree& t) { t.Write("Gt/ECHOLIST.BBS", "2"); }},
+      {"removed, a twin in another case left",
+       [](const TempTree& t) {
+         t.Write("Gt/EchoList.bbs", "2");
+         fs::remove(t.Path("Gt/echolist.bbs"));
+       }},
+      {"its directory renamed to a third letter case",
+       [](const TempTree& t) { fs::rename(t.Path("Gt"), t.Path("gT")); }},
+      {"its directory removed and made again in the written case",
+       [](const TempTree& t) {
+         fs::remove_all(t.Path("Gt"));
+         t.Write("GT/EchoList.BBS", "2");
+       }},
+  };
+  for (const KeptListingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeptListing kept;
+    c.change(kept.tree);
+    kept.ExpectWhatTheDiskGives();
+    // A name the kept listing does not hold yet.
+    const std::string directory = ResolvedOnDisk(kept.tree.root(), {"GT"});
+    kept.tree.Write(fs::relative(directory, kept.tree.root()).string() + "/schedule.bbs", "3");
+    EXPECT_EQ(HostPath("C:\\GT\\SCHEDULE.BBS"),
+              ResolvedOnDisk(kept.tree.root(), {"GT", "SCHEDULE.BBS"}));
+  }
+}
+
+// The kept listing saves listing a directory again for every name, at one
+// price: a twin in yet another letter case made after a name was found does
+// not take its place while the name found is still there. Opening and
+// searching agree on it.
+TEST(HostPath, ATwinInAnotherCaseMadeLaterDoesNotDisplaceTheNameFound) {
+  KeptListing kept;
+  for (const char* name : {"Gt/EchoList.Bbs", "Gt/echoLIST.bbs", "Gt/RoUtInG.bBs", "Gt/routing.bbs",
+                           "Gt/ROUTING.bbs"}) {
+    kept.tree.Write(name, "2");
+  }
+  EXPECT_EQ(HostPath("C:\\GT\\ECHOLIST.BBS"), kept.tree.Path("Gt/echolist.bbs"));
+  EXPECT_EQ(HostPath("C:\\GT\\ROUTING.BBS"), kept.tree.Path("Gt/Routing.Bbs"));
+  const auto found = FindFirstEntry("C:\\GT\\ROUTING.BBS");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, "Routing.Bbs");
 }
 
 TEST(HostEntryExists, SeesAnEntryComeAndGo) {

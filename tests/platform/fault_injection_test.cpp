@@ -38,9 +38,7 @@ void CopyAndReplace() {
   auto control = RecordFile::TryOpen("MESSAGE.CTL");
   RecordBytes record{};
   control->Read(record);
-  control->MoveBackOneRecord();
-  record[0] = 'Y';
-  control->Write(record);
+  control->Rewrite(0, [](RecordBytes& inFile) { inFile[0] = 'Y'; });
   control->Close();
 }
 
@@ -93,6 +91,10 @@ TEST(FaultInjection, FailsEachOperationInTurnAsARunTimeError) {
     // The message file is either the old one or the whole new one.
     const std::string message = tree.Read("GTMSGS/00001.MSG");
     EXPECT_TRUE(message == Dos("one\ntwo\n") || message == Dos("one!\ntwo!\n")) << message;
+    // The control record is either the old one or the changed one.
+    const std::string control = tree.Read("MESSAGE.CTL");
+    EXPECT_TRUE(control == std::string(128, 'x') || control == "Y" + std::string(127, 'x'))
+        << control;
   }
 }
 

@@ -1,15 +1,16 @@
-// Tests of the echo classification: which category each conference line of
-// a report lands in, and the exact line written to the category file.
+// Tests of the echo classification: a report's lines run through the message
+// scan, and its table sorted into sections; which section each conference
+// line lands in, and the exact line it becomes.
 #include "report/classification.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
-#include "report/report_job.h"
-#include "report/work_files.h"
+#include "report/message_scan.h"
 #include "support/day_numbers.h"
 #include "tests/testing/fixtures.h"
 
@@ -37,79 +38,86 @@ std::string DayText(int days) {
   return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
 }
 
+std::uint16_t TodayStamp() {
+  return static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber);
+}
+
+// The stamp of an arrival `days` days before today.
+std::string StampDaysAgo(int days) { return std::to_string(TodayStamp() - days); }
+
+// A report with a header naming link 001/002 and the given table.
+std::string ReportText(const std::vector<std::string>& table, std::string header = "") {
+  std::string text = "From the host\n";
+  text += header.empty() ? " AREAFIX ECHOMAIL REPORT for 001/002.\n" : header;
+  text += "Conferences available to 001/002:\n";
+  text += "   Status  Tag     Description\n";
+  for (const std::string& line : table) text += line + "\n";
+  text += "Conferences end\n";
+  return text;
+}
+
 class ClassifyTest : public ::testing::Test {
  protected:
-  ClassifyTest() {
-    settings_.messageExt = ".MSG";
-    settings_.dayLimit = "14";
-    settings_.echoListPath = tree_.Path("ECHOLIST.BBS");
-    options_.showEchoNames = false;
-  }
-
-  // The stamp of an arrival `days` days before today.
-  static std::string StampDaysAgo(int days) {
-    return std::to_string(TodayDayNumber() - kStampEpochDayNumber - days);
-  }
+  ClassifyTest() { settings_.echoListPath = tree_.Path("ECHOLIST.BBS"); }
 
   void Route(std::string tag, std::string source, std::string stamp) {
-    job_.routeTable.Add(RouteEntry{tag, source, stamp});
+    routes_.Add(RouteEntry{tag, source, stamp});
   }
 
-  // An Extract file with a header naming link 001/002 and the given table.
-  void WriteReport(const std::vector<std::string>& table, std::string header = "") {
-    std::string text = "From the host\n";
-    text += header.empty() ? " AREAFIX ECHOMAIL REPORT for 001/002.\n" : header;
-    text += "Conferences available to 001/002:\n";
-    text += "   Status  Tag     Description\n";
-    for (const std::string& line : table) text += line + "\n";
-    text += "Conferences end\n";
-    tree_.Write("EXTRACT.MSG", Dos(text));
-  }
-
-  std::string File(Category category) {
-    return tree_.Read(std::string(kCategoryBases[static_cast<int>(category)]) + ".MSG");
-  }
-
-  // The conference lines of a category file (title and underline dropped).
-  std::vector<std::string> Lines(Category category) {
-    std::vector<std::string> lines;
-    const std::string bytes = File(category);
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", at);
-      lines.push_back(bytes.substr(at, end - at));
-      at = end + 2;
+  // Runs the lines of `text` ("\n" ends a line) through the message scan
+  // and classifies the table it found.
+  void Classify(std::string_view text) {
+    MessageScan scan(settings_);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      scan.See(text.substr(at, end - at));
+      at = end + 1;
     }
-    lines.erase(lines.begin(), lines.begin() + 2);
-    if (lines == std::vector<std::string>{" None!"}) lines.clear();
-    return lines;
+    complete_ = scan.Complete();
+    linkAddress_ = scan.linkAddress();
+    const ClassifyInput input{routes_, echoList_ ? &*echoList_ : nullptr, TodayStamp(), oldDays_,
+                              scan.linkAddress()};
+    sections_ = ClassifyTable(scan.tableLines(), input);
+  }
+
+  const std::vector<std::string>& Lines(Category category) const {
+    return sections_[static_cast<int>(category)];
   }
 
   testing::TempTree tree_;
   testing::FixedDate date_{1995, 3, 15};
   Settings settings_;
-  RunOptions options_;
-  ReportJob job_{settings_, options_};
+  RouteTable routes_;
+  std::optional<EchoList> echoList_;
+  std::int16_t oldDays_ = 14;
+  Sections sections_;
+  bool complete_ = false;
+  std::string linkAddress_;
 };
 
-TEST_F(ClassifyTest, TableWithoutConferencesGivesSixFilesWithNone) {
-  WriteReport({});
-  ClassifyEchoes(job_);
-  EXPECT_EQ(File(Category::kFromYou),
-            Dos(" Echos I am receiving from you:\n ==============================\n None!\n"));
-  EXPECT_EQ(File(Category::kToYou),
-            Dos(" Echos leaving here for you:\n ===========================\n None!\n"));
-  EXPECT_EQ(File(Category::kAvailable),
-            Dos(" Other conferences available:\n ============================\n None!\n"));
-  EXPECT_EQ(File(Category::kSponsored),
-            Dos(" Echos sponsored here:\n =====================\n None!\n"));
-  EXPECT_EQ(File(Category::kDead),
-            Dos(" Echos that I have not seen for 14 days or more:\n"
-                " ===============================================\n None!\n"));
-  EXPECT_EQ(File(Category::kNotArrived),
-            Dos(" Echos that have been requested, but have not yet arrived here:\n"
-                " ==============================================================\n None!\n"));
-  for (bool flag : job_.categoryHasLines) EXPECT_FALSE(flag);
+TEST_F(ClassifyTest, TableWithoutConferencesLeavesEverySectionEmpty) {
+  Classify(ReportText({}));
+  for (const std::vector<std::string>& lines : sections_) EXPECT_TRUE(lines.empty());
+  struct TitleCase {
+    Category category;
+    std::string title;
+    std::string underline;
+  } cases[] = {
+      {Category::kFromYou, " Echos I am receiving from you:", " =============================="},
+      {Category::kToYou, " Echos leaving here for you:", " ==========================="},
+      {Category::kAvailable, " Other conferences available:", " ============================"},
+      {Category::kSponsored, " Echos sponsored here:", " ====================="},
+      {Category::kDead, " Echos that I have not seen for 14 days or more:",
+       " ==============================================="},
+      {Category::kNotArrived, " Echos that have been requested, but have not yet arrived here:",
+       " =============================================================="},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(CategoryTitle(c.category, 14), c.title);
+    EXPECT_EQ(CategoryUnderline(c.category), c.underline);
+  }
+  EXPECT_EQ(kNoneLine, " None!");
 }
 
 struct CategoryCase {
@@ -133,12 +141,11 @@ TEST_F(ClassifyTest, EachEchoLandsInTheFirstCategoryWhoseTestHolds) {
   };
   for (const CategoryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    job_.routeTable = RouteTable{};
+    routes_ = RouteTable{};
     const std::string stamp = c.daysAgo < 0 ? "0000" : StampDaysAgo(c.daysAgo);
     Route("EFIDONE", c.source, stamp);
     const std::string line = Conference(c.mark, "EFIDONE", "Fido news");
-    WriteReport({line});
-    ClassifyEchoes(job_);
+    Classify(ReportText({line}));
 
     const std::string prepared = Fill51(line);
     const std::string age = "  " + stamp + "  " + DayText(c.daysAgo);
@@ -159,9 +166,8 @@ TEST_F(ClassifyTest, EachEchoLandsInTheFirstCategoryWhoseTestHolds) {
     }
     for (int i = 0; i < kCategoryCount; ++i) {
       const auto category = static_cast<Category>(i);
-      SCOPED_TRACE(kCategoryBases[i]);
+      SCOPED_TRACE(CategoryTitle(category, 14));
       const bool chosen = category == c.expected;
-      EXPECT_EQ(job_.categoryHasLines[i], chosen);
       EXPECT_EQ(Lines(category),
                 chosen ? std::vector<std::string>{expected} : std::vector<std::string>{});
     }
@@ -170,8 +176,7 @@ TEST_F(ClassifyTest, EachEchoLandsInTheFirstCategoryWhoseTestHolds) {
 
 TEST_F(ClassifyTest, ColumnsStandUnderTheHeadings) {
   Route("EFIDONE", "003/004", StampDaysAgo(7));
-  WriteReport({Conference(' ', "EFIDONE", "Fido news")});
-  ClassifyEchoes(job_);
+  Classify(ReportText({Conference(' ', "EFIDONE", "Fido news")}));
   const std::string line = Lines(Category::kAvailable).at(0);
   EXPECT_EQ(line.substr(55, 7), "003/004");
   EXPECT_EQ(line.substr(64, 4), StampDaysAgo(7));
@@ -182,8 +187,7 @@ TEST_F(ClassifyTest, LaterOfTwoRouteEntriesWithOneTagWins) {
   Route("EFIDONE", "Sponsor", "0000");
   Route("EFIDONE", "003/004", StampDaysAgo(2));
   Route("EOTHERS", "Sponsor", "0000");
-  WriteReport({Conference(' ', "EFIDONE", "Fido news")});
-  ClassifyEchoes(job_);
+  Classify(ReportText({Conference(' ', "EFIDONE", "Fido news")}));
   EXPECT_EQ(Lines(Category::kAvailable),
             std::vector<std::string>{Fill51(Conference(' ', "EFIDONE", "Fido news")) +
                                      "    003/004  " + StampDaysAgo(2) + "    2"});
@@ -200,65 +204,51 @@ TEST_F(ClassifyTest, OnlySevenCharacterTagsBeginningWithCapitalEAreKept) {
   };
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.tag);
-    job_.routeTable = RouteTable{};
+    routes_ = RouteTable{};
     Route(c.tag, "Sponsor", "0000");
-    WriteReport({Conference(' ', c.tag, "Some echo")});
-    ClassifyEchoes(job_);
+    Classify(ReportText({Conference(' ', c.tag, "Some echo")}));
     EXPECT_EQ(Lines(Category::kSponsored).size(), c.kept ? 1u : 0u);
-    EXPECT_EQ(job_.categoryHasLines[static_cast<int>(Category::kSponsored)], c.kept);
   }
 }
 
 TEST_F(ClassifyTest, DayFigureIsPaddedToThreeCharacters) {
-  settings_.dayLimit = "9999";
-  const int days[] = {5, 42, 123, 1234, -5};
-  for (int d : days) {
-    SCOPED_TRACE(d);
-    job_.routeTable = RouteTable{};
-    Route("EFIDONE", "003/004", StampDaysAgo(d));
-    WriteReport({Conference(' ', "EFIDONE", "Fido news")});
-    ClassifyEchoes(job_);
-    const std::string line = Lines(Category::kAvailable).at(0);
-    const std::string expectedTail = d == 5     ? "  5"
-                                     : d == 42  ? " 42"
-                                     : d == 123 ? "123"
-                                     : d == -5  ? " -5"
-                                                : "1234";
-    EXPECT_EQ(line.substr(70), expectedTail);
+  oldDays_ = 9999;
+  struct DayCase {
+    int days;
+    const char* tail;
+  } cases[] = {{5, "  5"}, {42, " 42"}, {123, "123"}, {1234, "1234"}, {-5, " -5"}};
+  for (const DayCase& c : cases) {
+    SCOPED_TRACE(c.days);
+    routes_ = RouteTable{};
+    Route("EFIDONE", "003/004", StampDaysAgo(c.days));
+    Classify(ReportText({Conference(' ', "EFIDONE", "Fido news")}));
+    EXPECT_EQ(Lines(Category::kAvailable).at(0).substr(70), c.tail);
   }
 }
 
-TEST_F(ClassifyTest, DayLimitThatIsNoNumberCountsAsZero) {
-  settings_.dayLimit = "14 ";
+// A day limit that is no number reads as 0 (see the report pass tests for
+// the text); the limit 0 makes yesterday's echo dead and today's not.
+TEST_F(ClassifyTest, DayLimitZeroMakesEveryEchoNotSeenTodayDead) {
+  oldDays_ = 0;
   Route("EFIDONE", "003/004", StampDaysAgo(1));
   Route("EFIDTWO", "003/004", StampDaysAgo(0));
-  WriteReport({Conference(' ', "EFIDONE", "One"), Conference(' ', "EFIDTWO", "Two")});
-  ClassifyEchoes(job_);
-  EXPECT_EQ(job_.oldDays, 0);
-  EXPECT_EQ(File(Category::kDead).substr(0, 49),
-            " Echos that I have not seen for 0 days or more:\r\n");
+  Classify(ReportText({Conference(' ', "EFIDONE", "One"), Conference(' ', "EFIDTWO", "Two")}));
+  EXPECT_EQ(CategoryTitle(Category::kDead, 0), " Echos that I have not seen for 0 days or more:");
   ASSERT_EQ(Lines(Category::kDead).size(), 1u);
   EXPECT_EQ(Lines(Category::kDead)[0].substr(0, 15), Conference(' ', "EFIDONE", "").substr(0, 15));
   EXPECT_EQ(Lines(Category::kAvailable).size(), 1u);
 }
 
 TEST_F(ClassifyTest, NegativeDayLimitShowsItsSign) {
-  settings_.dayLimit = " -3";
-  WriteReport({});
-  ClassifyEchoes(job_);
-  EXPECT_EQ(File(Category::kDead).substr(0, 50),
-            " Echos that I have not seen for -3 days or more:\r\n");
+  EXPECT_EQ(CategoryTitle(Category::kDead, -3), " Echos that I have not seen for -3 days or more:");
 }
 
 TEST_F(ClassifyTest, UnroutedEchoIsAvailableWithoutSourceOrStamp) {
   Route("EFIDONE", "003/004", StampDaysAgo(20));
   const std::string unrouted = Conference(kCheck, "ENOROUT", "Not in routing");
-  WriteReport({Conference(' ', "EFIDONE", "Fido news"), unrouted});
-  ClassifyEchoes(job_);
+  Classify(ReportText({Conference(' ', "EFIDONE", "Fido news"), unrouted}));
   EXPECT_EQ(Lines(Category::kAvailable), std::vector<std::string>{Fill51(unrouted)});
   EXPECT_EQ(Lines(Category::kDead).size(), 1u);
-  EXPECT_EQ(job_.routeSource, "003/004");
-  EXPECT_EQ(job_.routeStamp, StampDaysAgo(20));
 }
 
 TEST_F(ClassifyTest, LinkAddressComesFromTheLastEchomailHeaderLineOfEachReport) {
@@ -276,52 +266,45 @@ TEST_F(ClassifyTest, LinkAddressComesFromTheLastEchomailHeaderLineOfEachReport) 
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteReport({line}, c.header);
-    ClassifyEchoes(job_);
+    Classify(ReportText({line}, c.header));
     EXPECT_EQ(Lines(Category::kFromYou).size(), c.fromYou ? 1u : 0u);
   }
 }
 
 TEST_F(ClassifyTest, FirstLineIsNeverTakenForTheEchomailLine) {
   Route("EFIDONE", "001/002", StampDaysAgo(1));
-  tree_.Write("EXTRACT.MSG", Dos("x ECHOMAIL 001/002.\nConferences here\nheading\n" +
-                                 Conference(' ', "EFIDONE", "Fido") + "\nConferences end\n"));
-  ClassifyEchoes(job_);
-  EXPECT_EQ(job_.linkAddress, "");
+  Classify("x ECHOMAIL 001/002.\nConferences here\nheading\n" + Conference(' ', "EFIDONE", "Fido") +
+           "\nConferences end\n");
+  EXPECT_EQ(linkAddress_, "");
   EXPECT_EQ(Lines(Category::kAvailable).size(), 1u);
+}
+
+TEST_F(ClassifyTest, OpeningLineCountsAsAHeaderLineForTheEchomailLine) {
+  Route("EFIDONE", "001/002", StampDaysAgo(1));
+  Classify("Header\nConferences ECHOMAIL 001/002.\nheading\n" + Conference(' ', "EFIDONE", "Fido") +
+           "\nConferences end\n");
+  EXPECT_EQ(linkAddress_, "001/002");
+  EXPECT_EQ(Lines(Category::kFromYou).size(), 1u);
 }
 
 TEST_F(ClassifyTest, LineAfterOpeningLineIsNeverClassified) {
   Route("EFIDONE", "Sponsor", "0000");
   Route("EFIDTWO", "Sponsor", "0000");
-  tree_.Write("EXTRACT.MSG",
-              Dos("Header\nConferences here\n" + Conference(' ', "EFIDONE", "First") + "\n" +
-                  Conference(' ', "EFIDTWO", "Second") +
-                  "\nconferences\n"
-                  "  Conferences end\nafter the table\n"));
-  ClassifyEchoes(job_);
+  Classify("Header\nConferences here\n" + Conference(' ', "EFIDONE", "First") + "\n" +
+           Conference(' ', "EFIDTWO", "Second") +
+           "\nconferences\n"
+           "  Conferences end\nafter the table\n");
   EXPECT_EQ(Lines(Category::kSponsored),
             std::vector<std::string>{Fill51(Conference(' ', "EFIDTWO", "Second"))});
-}
-
-TEST_F(ClassifyTest, ClosingLineIsLookedUpLikeAConferenceLine) {
-  // With echo names shown and no echo list, the first lookup ends the run;
-  // the table's only line after the heading is its closing line.
-  options_.showEchoNames = true;
-  WriteReport({});
-  const auto end = testing::EndOf([&] { ClassifyEchoes(job_); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kMessage);
 }
 
 TEST_F(ClassifyTest, EchoNamesReplaceTheTextFromColumn24) {
   tree_.Write("ECHOLIST.BBS", Dos("EFIDONE  Fido news from the list\n"
                                   "EFIDTWO  Second from the list\n"));
-  options_.showEchoNames = true;
+  echoList_ = LoadEchoList(settings_);
   for (const char* tag : {"EFIDONE", "EFIDTWO", "EUNKNWN"}) Route(tag, "Sponsor", "0000");
   const std::string longLine = Conference(' ', "EFIDONE", std::string(60, 'x'));
-  WriteReport({longLine, "   +    EFIDTWO", Conference(' ', "EUNKNWN", "Own text")});
-  ClassifyEchoes(job_);
+  Classify(ReportText({longLine, "   +    EFIDTWO", Conference(' ', "EUNKNWN", "Own text")}));
   EXPECT_EQ(Lines(Category::kSponsored),
             (std::vector<std::string>{Fill51(longLine.substr(0, 23) + "Fido news from the list"),
                                       Fill51("   +    EFIDTWOSecond from the list"),
@@ -332,8 +315,7 @@ TEST_F(ClassifyTest, WithoutEchoNamesALongLineShiftsTheColumns) {
   tree_.Write("ECHOLIST.BBS", Dos("EFIDONE  Fido news from the list\n"));
   const std::string longLine = Conference(' ', "EFIDONE", std::string(40, 'x'));
   Route("EFIDONE", "003/004", StampDaysAgo(3));
-  WriteReport({longLine});
-  ClassifyEchoes(job_);
+  Classify(ReportText({longLine}));
   EXPECT_EQ(Lines(Category::kAvailable),
             std::vector<std::string>{longLine + "    003/004  " + StampDaysAgo(3) + "    3"});
 }
@@ -343,8 +325,7 @@ TEST_F(ClassifyTest, LongLinesAreCutExceptTheRestOfAFromYouLine) {
   const std::string tested = longLine.substr(0, 255);
   Route("EFIDONE", "001/002", StampDaysAgo(3));
   Route("EFIDTWO", "003/004", StampDaysAgo(3));
-  WriteReport({longLine, Conference(' ', "EFIDTWO", std::string(400, 'y'))});
-  ClassifyEchoes(job_);
+  Classify(ReportText({longLine, Conference(' ', "EFIDTWO", std::string(400, 'y'))}));
   EXPECT_EQ(Lines(Category::kFromYou),
             std::vector<std::string>{tested + "             " + StampDaysAgo(3) + "    3"});
   EXPECT_EQ(
@@ -352,14 +333,13 @@ TEST_F(ClassifyTest, LongLinesAreCutExceptTheRestOfAFromYouLine) {
       std::vector<std::string>{Conference(' ', "EFIDTWO", std::string(400, 'y')).substr(0, 255)});
 }
 
-TEST_F(ClassifyTest, ReadingStopsAtTheEndOfAnIncompleteFile) {
+TEST_F(ClassifyTest, ScanOfAnIncompleteReportEndsWithItsLines) {
   Route("EFIDONE", "Sponsor", "0000");
   for (const char* text :
        {"", "Header only\n", "Conferences\n", "Conferences\nheading\n   x    EFIDONE\n"}) {
     SCOPED_TRACE(text);
-    tree_.Write("EXTRACT.MSG", Dos(text));
-    ClassifyEchoes(job_);
-    EXPECT_TRUE(tree_.Exists("NotArriv.MSG"));
+    Classify(text);
+    EXPECT_FALSE(complete_);
   }
 }
 

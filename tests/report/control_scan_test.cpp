@@ -1,27 +1,36 @@
 // Tests of the message control scan: which control records are selected,
-// how a processed record is written back, and the road of one report
-// through the pipeline.
+// how a processed record is written back, what the scan returns for each
+// report, and the road of one report through the pass.
 #include "report/control_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/progress.h"
+#include "platform/fault_injection.h"
 #include "platform/program_end.h"
+#include "platform/record_file.h"
 #include "platform/run_lock.h"
-#include "platform/screen.h"
-#include "report/report_job.h"
-#include "support/text.h"
+#include "report/run_context.h"
+#include "tests/report/report_results.h"
+#include "tests/testing/control_records.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/recorded_progress.h"
 
 namespace vantrel {
 namespace {
 
+using testing::Describe;
 using testing::Dos;
 using testing::EndOf;
 using testing::FixedDate;
+using testing::RecordedProgress;
 using testing::ScopedEnv;
 using testing::TempTree;
 
@@ -29,6 +38,7 @@ using testing::TempTree;
 // a write that touches them shows.
 constexpr std::uint8_t kFiller = 0xA5;
 
+// The fields a case sets; message 12 unless it says otherwise.
 struct RecordFields {
   std::uint16_t number = 12;
   std::string firstName = "NETMAIL SYSTEM";
@@ -38,26 +48,14 @@ struct RecordFields {
   std::uint8_t firstByte = 0;
 };
 
-// A field holds the text and, when there is room, a NUL; the rest of it
-// keeps the filler.
-void PutField(RecordBytes& bytes, std::size_t offset, const std::string& text) {
-  for (std::size_t i = 0; i < text.size() && i < ControlRecord::kFieldWidth; ++i) {
-    bytes[offset + i] = static_cast<std::uint8_t>(text[i]);
-  }
-  if (text.size() < ControlRecord::kFieldWidth) bytes[offset + text.size()] = 0;
-}
-
 std::string MakeRecord(const RecordFields& fields) {
-  RecordBytes bytes;
-  bytes.fill(kFiller);
-  bytes[0] = fields.firstByte;
-  bytes[1] = static_cast<std::uint8_t>(fields.number & 0xFF);
-  bytes[2] = static_cast<std::uint8_t>(fields.number >> 8);
-  PutField(bytes, ControlRecord::kFirstNameOffset, fields.firstName);
-  PutField(bytes, ControlRecord::kSecondNameOffset, fields.secondName);
-  PutField(bytes, ControlRecord::kSubjectOffset, fields.subject);
-  bytes[ControlRecord::kFlagsOffset] = fields.flags;
-  return std::string(bytes.begin(), bytes.end());
+  return testing::ControlRecordBytes({.number = fields.number,
+                                      .firstName = fields.firstName,
+                                      .secondName = fields.secondName,
+                                      .subject = fields.subject,
+                                      .flags = fields.flags,
+                                      .firstByte = fields.firstByte,
+                                      .filler = static_cast<char>(kFiller)});
 }
 
 // The record after the rewrite: only the subject up to its new NUL differs.
@@ -66,8 +64,11 @@ std::string WithSubject(std::string record, const std::string& subject) {
   return record;
 }
 
+using Bars = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
 // A GT15 host tree with one routed echo and an empty message base; echo
-// names are not shown, so no echo list is needed.
+// names are not shown, so no echo list is needed. The tree is the current
+// directory, and nothing but the host's own files may ever stand in it.
 struct ScanTree {
   explicit ScanTree(std::string_view version = "15") {
     settings.hostVersion = version;
@@ -92,8 +93,22 @@ struct ScanTree {
   std::string Message(std::string_view name) const {
     return tree.Read("BASE/GTMSGS/" + std::string(name));
   }
+  // One run of the scan; what it reported and returned is kept below.
   std::optional<ProgramEnd> Scan() {
-    return EndOf([&] { ScanControlFile(job); });
+    progress = RecordedProgress();
+    results.clear();
+    RunContext run(settings, options, progress);
+    const auto end = EndOf([&] { results = ScanControlFile(run); });
+    tablesBuilt = run.tablesBuilt;
+    return end;
+  }
+  // The names in the current directory.
+  static std::set<std::string> CurrentDirectory() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
 
   TempTree tree;
@@ -101,8 +116,13 @@ struct ScanTree {
   FixedDate date{1994, 6, 1};
   Settings settings;
   RunOptions options;
-  ReportJob job{settings, options};
+  RecordedProgress progress;
+  std::vector<ReportResult> results;
+  bool tablesBuilt = false;
 };
+
+// What the current directory holds when the host's files are all it holds.
+const std::set<std::string> kHostFilesOnly = {"BASE", "MAILIN", "ROUTING.BBS"};
 
 const std::string kReport =
     Dos("Echomail report for 123/045\n"
@@ -172,15 +192,17 @@ TEST(ScanControlFile, SelectsUnprocessedReportsAndMarksOnlyTheirSubjects) {
     if (c.newSubject.empty()) {
       EXPECT_EQ(host.Control(), before + record + after);
       EXPECT_EQ(host.Message("00012.MSG"), kReport);
-      EXPECT_FALSE(host.job.routeTableBuilt);
+      EXPECT_FALSE(host.tablesBuilt);
+      EXPECT_TRUE(host.results.empty());
     } else {
       EXPECT_EQ(host.Control(), before + WithSubject(record, c.newSubject) + after);
       EXPECT_EQ(host.Message("00012.MSG"), kRebuiltReport);
+      EXPECT_EQ(
+          Describe(host.results),
+          std::vector<std::string>{"00012.MSG record 1 message 12: rebuilt, lines 0 0 0 0 0 1"});
     }
-    EXPECT_EQ(host.job.controlIndex, 3);
-    EXPECT_FALSE(host.tree.Exists("WORK.MSG"));
-    EXPECT_FALSE(host.tree.Exists("EXTRACT.MSG"));
-    EXPECT_FALSE(host.tree.Exists("Final.MSG"));
+    EXPECT_EQ(host.progress.controlBar, (Bars{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
   }
 }
 
@@ -192,6 +214,9 @@ TEST(ScanControlFile, ReadsMessageNumbersAboveThirtyTwoThousandAsUnsigned) {
   ASSERT_FALSE(host.Scan());
   EXPECT_EQ(host.Message("40000.MSG"), kRebuiltReport);
   EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
+  EXPECT_EQ(
+      Describe(host.results),
+      std::vector<std::string>{"40000.MSG record 0 message 40000: rebuilt, lines 0 0 0 0 0 1"});
 }
 
 TEST(ScanControlFile, HandlesWholeRecordsThenStopsOnAShortOne) {
@@ -207,8 +232,8 @@ TEST(ScanControlFile, HandlesWholeRecordsThenStopsOnAShortOne) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kRuntimeError);
   EXPECT_EQ(end->exitCode, kDiskReadError);
-  EXPECT_EQ(host.job.controlTotal, 2);
-  EXPECT_EQ(host.job.controlIndex, 3);
+  // The bar's total counts whole records only.
+  EXPECT_EQ(host.progress.controlBar, (Bars{{1, 2}, {2, 2}, {3, 2}}));
   EXPECT_EQ(host.Control(), WithSubject(first, "ECHOMAIL REPORT (NT)") +
                                 WithSubject(second, "ECHOMAIL REPORT (NT)") + rest);
   EXPECT_EQ(host.Message("00001.MSG"), kRebuiltReport);
@@ -219,9 +244,10 @@ TEST(ScanControlFile, EmptyControlFileChangesNothing) {
   ScanTree host;
   host.WriteControl("");
   ASSERT_FALSE(host.Scan());
-  EXPECT_EQ(host.job.controlIndex, 0);
+  EXPECT_TRUE(host.progress.controlBar.empty());
   EXPECT_EQ(host.Control(), "");
-  EXPECT_FALSE(host.job.routeTableBuilt);
+  EXPECT_FALSE(host.tablesBuilt);
+  EXPECT_TRUE(host.results.empty());
 }
 
 TEST(ScanControlFile, EndsWithoutAControlFile) {
@@ -248,18 +274,20 @@ TEST(ScanControlFile, EndsBeforeWritingWhenAnotherRunHoldsTheControlFile) {
     EXPECT_EQ(end->line, "MESSAGE.CTL is in use by another Vantrel run");
     EXPECT_EQ(host.Control(), control);
     EXPECT_EQ(host.Message("00001.MSG"), kReport);
-    EXPECT_FALSE(host.job.routeTableBuilt);
+    EXPECT_FALSE(host.tablesBuilt);
   }
 }
 
 TEST(ScanControlFile, EndsWithoutAMessageBaseBeforeOpeningAnything) {
   ScanTree host;
   host.settings.messageBase = "";
+  ResetFileOperationCount();
   const auto end = host.Scan();
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->line, "You don't appear to have a MESSAGE.CTL in ");
-  EXPECT_FALSE(host.job.controlFile);
+  EXPECT_EQ(FileOperationCount(), 0);
+  EXPECT_TRUE(host.progress.statuses.empty());
 }
 
 TEST(ScanControlFile, UnknownHostVersionStopsOnlyAtTheFirstSelectedReport) {
@@ -276,10 +304,10 @@ TEST(ScanControlFile, UnknownHostVersionStopsOnlyAtTheFirstSelectedReport) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->line, "Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
-  EXPECT_TRUE(host.job.routeTableBuilt);
+  EXPECT_TRUE(host.tablesBuilt);
   EXPECT_EQ(host.Control(), skipped + report);
   EXPECT_EQ(host.Message("00012.MSG"), kReport);
-  EXPECT_FALSE(host.tree.Exists("WORK.MSG"));
+  EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
 }
 
 TEST(ScanControlFile, LeavesAnIncompleteReportAsItIsAndGoesOn) {
@@ -295,71 +323,90 @@ TEST(ScanControlFile, LeavesAnIncompleteReportAsItIsAndGoesOn) {
   EXPECT_EQ(host.Message("00001.MSG"), letter);
   EXPECT_EQ(host.Message("00002.MSG"), kRebuiltReport);
   EXPECT_EQ(host.Control(), incomplete + WithSubject(complete, "ECHOMAIL REPORT (NT)"));
-  EXPECT_EQ(host.job.closingLines,
-            std::vector<std::string>{"Left unchanged: 00001.MSG (no conference table)"});
-  EXPECT_FALSE(host.tree.Exists("WORK.MSG"));
-  EXPECT_FALSE(host.tree.Exists("EXTRACT.MSG"));
+  EXPECT_EQ(Describe(host.results),
+            (std::vector<std::string>{
+                "00001.MSG record 0 message 1: left unchanged (no conference table)",
+                "00002.MSG record 1 message 2: rebuilt, lines 0 0 0 0 0 1"}));
+  EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
 }
 
 TEST(ScanControlFile, OnlyMarksTheRecordOfAReportRebuiltBefore) {
-  ScanTree host;
-  const std::string record = MakeRecord({});
-  host.WriteControl(record);
-  host.WriteMessage("00012.MSG", kReport);
-  ASSERT_FALSE(host.Scan());
-  ASSERT_EQ(host.Message("00012.MSG"), kRebuiltReport);
+  struct Case {
+    const char* name;
+    std::string headerText;  // VANTREL.TXT; empty: none
+  };
+  // A header line whose first word is "Conferences" stands in front of the
+  // rebuilt table: it must not be taken for the opening line of a table
+  // still to be rebuilt.
+  const std::vector<Case> cases = {
+      {"without VANTREL.TXT", ""},
+      {"VANTREL.TXT with a line beginning Conferences",
+       Dos("Conferences of this board are listed below\n(ask the sysop for more)\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanTree host;
+    std::set<std::string> hostFiles = kHostFilesOnly;
+    if (!c.headerText.empty()) {
+      host.tree.Write("VANTREL.TXT", c.headerText);
+      hostFiles.insert("VANTREL.TXT");
+    }
+    const std::string rebuilt = c.headerText + kRebuiltReport;
+    const std::string record = MakeRecord({});
+    host.WriteControl(record);
+    host.WriteMessage("00012.MSG", kReport);
+    ASSERT_FALSE(host.Scan());
+    ASSERT_EQ(host.Message("00012.MSG"), rebuilt);
 
-  // As after a stop between the replace and the control record.
-  host.WriteControl(record);
-  ASSERT_FALSE(host.Scan());
-  EXPECT_EQ(host.Message("00012.MSG"), kRebuiltReport);
-  EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
-  EXPECT_FALSE(host.tree.Exists("WORK.MSG"));
-  EXPECT_FALSE(host.tree.Exists("EXTRACT.MSG"));
+    // As after a stop between the replace and the control record.
+    host.WriteControl(record);
+    ASSERT_FALSE(host.Scan());
+    EXPECT_EQ(host.Message("00012.MSG"), rebuilt);
+    EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
+    EXPECT_EQ(Describe(host.results),
+              std::vector<std::string>{"00012.MSG record 0 message 12: already rebuilt"});
+    EXPECT_EQ(ScanTree::CurrentDirectory(), hostFiles);
 
-  // A second run over the marked record changes nothing.
-  ASSERT_FALSE(host.Scan());
-  EXPECT_EQ(host.Message("00012.MSG"), kRebuiltReport);
-  EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
+    // A second run over the marked record changes nothing.
+    ASSERT_FALSE(host.Scan());
+    EXPECT_EQ(host.Message("00012.MSG"), rebuilt);
+    EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
+    EXPECT_TRUE(host.results.empty());
+  }
 }
 
-// Collects the status line each time it changes.
-class StatusRecorder : public ScreenSink {
- public:
-  StatusRecorder() { SetScreenSink(this); }
-  ~StatusRecorder() override { SetScreenSink(nullptr); }
-
-  void Present(const Screen& screen) override {
-    std::string text;
-    for (int column = 11; column <= 68; ++column) {
-      text += static_cast<char>(screen.At(column, 9).character);
-    }
-    text = Strip(text, 'B', ' ');
-    if (!text.empty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
-  }
-  void Pause(int) override {}
-
-  std::vector<std::string> texts;
-};
-
 TEST(ScanControlFile, ShowsEachStepsStatusBeforeItRuns) {
-  ScanTree host("16");
-  host.WriteMessage("00002.MES", Dos("\x18SOM1\n") + kReport);
-  host.WriteControl(MakeRecord({.number = 12}));
-  TheScreen().Reset();
-  StatusRecorder recorder;
-  ASSERT_FALSE(host.Scan());
-  EXPECT_EQ(recorder.texts, (std::vector<std::string>{
-                                "Looking for MESSAGE.CTL entries to process",
-                                "Reading echomail dates into memory",
-                                "Copying .MES file to work area",
-                                "Extracting section to work with",
-                                "Processing extracted section",
-                                "Re-building .MES file",
-                                "Deleting work files and replacing .MES file",
-                                "Re-writing MESSAGE.CTL entry",
-                                "Looking for MESSAGE.CTL entries to process",
-                            }));
+  const std::string looking = "Looking for MESSAGE.CTL entries to process";
+  const std::string reading = "Reading echomail dates into memory";
+  const std::string copying = "Copying .MES file to work area";
+  const std::string extracting = "Extracting section to work with";
+  const std::string rewriting = "Re-writing MESSAGE.CTL entry";
+  struct Case {
+    const char* name;
+    std::string section;  // the message in section 1 of 00002.MES
+    std::vector<std::string> statuses;
+  };
+  const std::vector<Case> cases = {
+      {"a report to rebuild",
+       kReport,
+       {looking, reading, copying, extracting, "Processing extracted section",
+        "Re-building .MES file", "Deleting work files and replacing .MES file", rewriting,
+        looking}},
+      {"a report rebuilt before",
+       kRebuiltReport,
+       {looking, reading, copying, extracting, rewriting, looking}},
+      {"a message without a conference table",
+       Dos("A letter\n"),
+       {looking, reading, copying, extracting, looking}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanTree host("16");
+    host.WriteMessage("00002.MES", Dos("\x18SOM1\n") + c.section);
+    host.WriteControl(MakeRecord({.number = 12}));
+    ASSERT_FALSE(host.Scan());
+    EXPECT_EQ(host.progress.statuses, c.statuses);
+  }
 }
 
 TEST(ScanControlFile, Gt16RewritesOnlyTheReportSection) {
@@ -377,9 +424,9 @@ TEST(ScanControlFile, Gt16RewritesOnlyTheReportSection) {
   ASSERT_FALSE(host.Scan());
   EXPECT_EQ(host.Message("00002.MES"), front + kRebuiltReport + back);
   EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
-  EXPECT_FALSE(host.tree.Exists("WORK.MES"));
-  EXPECT_FALSE(host.tree.Exists("EXTRACT.MES"));
-  EXPECT_FALSE(host.tree.Exists("Final.MES"));
+  EXPECT_EQ(Describe(host.results),
+            std::vector<std::string>{"00002.MES record 0 message 12: already rebuilt"});
+  EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 // ScanControlFile and compared byte for byte with the expected results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/progress.h"
 #include "platform/clock.h"
 #include "platform/fault_injection.h"
 #include "platform/program_end.h"
 #include "report/control_scan.h"
-#include "report/report_job.h"
+#include "report/run_context.h"
 #include "support/day_numbers.h"
+#include "tests/report/report_results.h"
+#include "tests/testing/control_records.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -204,14 +209,8 @@ Files MessageFiles(const HostCase& c, int rebuiltCount) {
   return {{"msgs/GTMSGS/00001.MES", Dos(file)}};
 }
 
-std::string Record(int messageNumber, std::string_view subject) {
-  std::string record(128, '\0');
-  record[1] = static_cast<char>(messageNumber & 0xFF);
-  record[2] = static_cast<char>(messageNumber >> 8);
-  record.replace(3, 14, "NETMAIL SYSTEM");
-  record.replace(34, 5, "SYSOP");
-  record.replace(65, subject.size(), subject);
-  return record;
+std::string Record(std::uint16_t messageNumber, std::string_view subject) {
+  return testing::ControlRecordBytes({.number = messageNumber, .subject = subject});
 }
 
 // The records of A, B, C and D (and GT16's second A); the rewritten ones
@@ -268,11 +267,11 @@ class Host {
     for (const auto& [path, bytes] : ExpectedTree(c, false)) tree.Write(path, bytes);
   }
 
-  // One normal run; returns the lines kept for standard error.
+  // One normal run; returns what became of each selected report.
   std::vector<std::string> Run() const {
-    ReportJob job(settings_, options_);
-    ScanControlFile(job);
-    return job.closingLines;
+    SilentProgress progress;
+    RunContext run(settings_, options_, progress);
+    return testing::Describe(ScanControlFile(run));
   }
 
   Files Read(const Files& like) const {
@@ -304,17 +303,29 @@ TEST_F(EndToEndTest, RunRewritesEveryReportAndASecondRunChangesNothing) {
     Host host(tree, c);
     const Files expected = ExpectedTree(c, true);
 
-    const std::vector<std::string> closing = host.Run();
+    const std::vector<std::string> results = host.Run();
     EXPECT_EQ(host.Read(expected), expected);
-    const std::string unchanged = c.gt16 ? "00001.MES" : "00004.MSG";
-    EXPECT_EQ(closing,
-              std::vector<std::string>{"Left unchanged: " + unchanged + " (no conference table)"});
-    for (const char* work : {"WORK", "EXTRACT", "Final", "FromYou", "ToYou", "Availabl", "Sponsore",
-                             "Dead", "NotArriv"}) {
-      EXPECT_FALSE(tree.Exists(std::string(work) + (c.gt16 ? ".MES" : ".MSG"))) << work;
+    // D is left unchanged; C, for another system, is not selected.
+    const std::string unchangedD =
+        c.gt16 ? "00001.MES record 3 message 7: " : "00004.MSG record 3 message 4: ";
+    const std::string leftD = unchangedD + "left unchanged (no conference table)";
+    const std::string linesA = ": rebuilt, lines 1 1 2 1 1 1";
+    const std::string linesB = ": rebuilt, lines 1 0 0 0 0 0";
+    EXPECT_EQ(results,
+              c.gt16 ? (std::vector<std::string>{"00001.MES record 0 message 1" + linesA,
+                                                 "00001.MES record 1 message 5" + linesB, leftD,
+                                                 "00001.MES record 4 message 10" + linesA})
+                     : (std::vector<std::string>{"00001.MSG record 0 message 1" + linesA,
+                                                 "00002.MSG record 1 message 2" + linesB, leftD}));
+    // The tree is the current directory: nothing but the host's own folders.
+    std::vector<std::string> inCurrentDirectory;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      inCurrentDirectory.push_back(entry.path().filename().string());
     }
+    std::sort(inCurrentDirectory.begin(), inCurrentDirectory.end());
+    EXPECT_EQ(inCurrentDirectory, (std::vector<std::string>{"gt", "mail", "msgs"}));
 
-    host.Run();
+    EXPECT_EQ(host.Run(), std::vector<std::string>{leftD});
     EXPECT_EQ(host.Read(expected), expected);
   }
 }
@@ -364,7 +375,7 @@ TEST_F(EndToEndTest, FailureAtAnyFileOperationLosesNoMessage) {
       const std::vector<std::pair<int, std::string>> reports =
           c.gt16 ? std::vector<std::pair<int, std::string>>{{0, ""}, {1, ""}, {4, ""}}
                  : std::vector<std::pair<int, std::string>>{{0, "msgs/GTMSGS/00001.MSG"},
-                                                             {1, "msgs/GTMSGS/00002.MSG"}};
+                                                            {1, "msgs/GTMSGS/00002.MSG"}};
       for (std::size_t order = 0; order < reports.size(); ++order) {
         const std::size_t at = static_cast<std::size_t>(reports[order].first) * 128;
         const std::string record = control.substr(at, 128);

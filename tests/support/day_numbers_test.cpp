@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/date_texts.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {

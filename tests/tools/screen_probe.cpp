@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/error_screen.h"
 #include "app/status_display.h"
-#include "platform/error_screen.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "platform/screen_library.h"
@@ -80,6 +80,7 @@ int Run(int argc, char** argv) {
     ShowCursorNormal();
   } catch (const ProgramEnd& end) {
     SetScreenSink(nullptr);
+    if (end.kind == EndKind::kFatal) DrawErrorScreen(TheScreen(), end.line);
     renderer.Finish(end.kind, TheScreen());
     if (end.kind != EndKind::kFatal) std::fprintf(stderr, "%s\n", end.line.c_str());
     return end.exitCode;

@@ -1,12 +1,8 @@
-// FatalError: the full-screen error report. The screen is drawn on the
-// virtual screen only; the program entry shows it on the terminal's normal
-// screen (so that it stays after the end) or, without a terminal, writes the
-// message to standard error.
-#include "platform/error_screen.h"
+// The full-screen error report of a fatal end (see error_screen.h).
+#include "app/error_screen.h"
 
 #include <string>
 
-#include "platform/program_end.h"
 #include "platform/screen.h"
 #include "support/text.h"
 
@@ -21,9 +17,8 @@ std::string Line80(std::string_view text) { return Centre(text, kScreenColumns, 
 
 }  // namespace
 
-void FatalError(std::string_view message) {
-  const std::string shortMessage(message.substr(0, kTextCapacity));
-  Screen& screen = TheScreen();
+void DrawErrorScreen(Screen& screen, std::string_view message) {
+  const std::string shortMessage(TestedPart(message));
 
   screen.SetColours(kLightGrey, kBlack);
   screen.Clear();
@@ -46,7 +41,6 @@ void FatalError(std::string_view message) {
 
   screen.MoveCursor(1, 12);
   screen.SetCursorVisible(true);
-  throw ProgramEnd{EndKind::kFatal, 1, shortMessage};
 }
 
 }  // namespace vantrel

@@ -1,11 +1,12 @@
-// Tests of FatalError: every element of the error screen on the virtual
-// screen, and the end it throws.
-#include "platform/error_screen.h"
+// Tests of the fatal end: every element of the error screen on the virtual
+// screen, and the end FatalError throws.
+#include "app/error_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/program_end.h"
 #include "platform/screen.h"
 #include "tests/testing/fixtures.h"
 
@@ -31,6 +32,13 @@ void ExpectRowColours(int row, std::uint8_t attribute) {
   }
 }
 
+// A fatal end as the program entry handles it: thrown, then drawn.
+std::optional<ProgramEnd> EndAndDraw(std::string_view message) {
+  auto end = EndOf([&] { FatalError(message); });
+  if (end) DrawErrorScreen(TheScreen(), end->line);
+  return end;
+}
+
 class ErrorScreen : public ::testing::Test {
  protected:
   void SetUp() override { TheScreen().Reset(); }
@@ -38,7 +46,7 @@ class ErrorScreen : public ::testing::Test {
 };
 
 TEST_F(ErrorScreen, ShowsBannerCreditAndMessageAndEndsWithExitCode1) {
-  auto end = EndOf([] { FatalError("Please define GTPATH and re-run Vantrel"); });
+  auto end = EndAndDraw("Please define GTPATH and re-run Vantrel");
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->exitCode, 1);
@@ -76,7 +84,7 @@ TEST_F(ErrorScreen, ReplacesWhateverWasOnTheScreen) {
   }
   screen.MoveCursor(50, 20);
   screen.SetCursorVisible(false);
-  (void)EndOf([] { FatalError("x"); });
+  (void)EndAndDraw("x");
   for (int row = 2; row <= kScreenRows; ++row) {
     if (row == 5 || row == 10) continue;
     SCOPED_TRACE("row " + std::to_string(row));
@@ -91,14 +99,14 @@ TEST_F(ErrorScreen, ReplacesWhateverWasOnTheScreen) {
 TEST_F(ErrorScreen, ALongMessageShowsTheMiddle80Characters) {
   std::string message;
   for (int i = 0; i < 10; ++i) message += std::string(10, static_cast<char>('a' + i));  // 100
-  (void)EndOf([&] { FatalError(message); });
+  (void)EndAndDraw(message);
   // "Error: " + 100 characters is 107; the middle 80 start at its 14th.
   EXPECT_EQ(RowText(5), ("Error: " + message).substr(13, 80));
 }
 
 TEST_F(ErrorScreen, TheMessageIsTakenAsAtMost255Characters) {
   std::string message = std::string(250, 'm') + "0123456789";
-  auto end = EndOf([&] { FatalError(message); });
+  auto end = EndAndDraw(message);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->line, message.substr(0, 255));
   // The line of 7 + 255 characters is cut to 255 before it is centred.

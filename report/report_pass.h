@@ -1,0 +1,35 @@
+// One pass of one report message: its message file read once, line by
+// line; the section, the conference table and the already-rebuilt test found
+// in that reading; the table classified in memory; and the rebuilt message
+// written straight into the safe replacement's temporary file beside the
+// message file, which then replaces it. Nothing is written anywhere else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/control_record.h"
+#include "host/settings.h"
+#include "report/run_context.h"
+
+namespace vantrel {
+
+// Where a message lives: GT15 keeps one message per file, GT16 ten (file k
+// holds messages 10k-9 .. 10k in sections 0 .. 9).
+struct MessageLocation {
+  std::int32_t fileNumber = 0;
+  std::int32_t sectionNumber = 0;  // GT16 only
+  std::string leafName;            // e.g. "00012.MSG": the number at least 5 digits
+  std::string dosName;             // messageBase + "\GTMSGS\" + leafName
+};
+MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNumber);
+
+// The echo list (when names are shown) and the routing table, at the first
+// selected report of a run; later calls return at once.
+void BuildTables(RunContext& run);
+
+// Rewrites the message of one selected control record, reporting each step
+// to run.progress. The record itself is not touched.
+ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::int64_t index);
+
+}  // namespace vantrel

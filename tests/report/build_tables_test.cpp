@@ -1,0 +1,100 @@
+// Tests of the tables a run builds at its first selected report: the echo
+// list first when echo names are shown, then the routing table, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/progress.h"
+#include "host/run_options.h"
+#include "host/settings.h"
+#include "report/report_pass.h"
+#include "report/run_context.h"
+#include "tests/testing/fixtures.h"
+#include "tests/testing/recorded_progress.h"
+
+namespace vantrel {
+namespace {
+
+using testing::Dos;
+using testing::EndOf;
+using testing::RecordedProgress;
+using testing::ScopedEnv;
+using testing::TempTree;
+
+constexpr char kLoadingEchoList[] = "Loading ECHOLIST.BBS into memory";
+constexpr char kReadingDates[] = "Reading echomail dates into memory";
+
+class BuildTablesTest : public ::testing::Test {
+ protected:
+  BuildTablesTest() {
+    settings.gtPath = "C:\\GT";
+    settings.routingFileName = "ROUTING.BBS";
+    settings.echoListPath = "C:\\GT\\ECHOLIST.BBS";
+    settings.mailDrive = "M";
+    options.showEchoNames = false;
+    tree.Write("GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\nx EABCDEF y 1/1\n"));
+  }
+
+  TempTree tree;
+  ScopedEnv driveC{"VANTREL_DRIVE_C", tree.root()};
+  ScopedEnv driveM{"VANTREL_DRIVE_M", tree.Path("mail")};
+  Settings settings;
+  RunOptions options;
+  RecordedProgress progress;
+};
+
+TEST_F(BuildTablesTest, EchoListIsLoadedFirstWhenNamesAreShown) {
+  options.showEchoNames = true;
+  RunContext withoutList(settings, options, progress);
+  std::optional<ProgramEnd> end = EndOf([&] { BuildTables(withoutList); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->kind, EndKind::kMessage);
+  EXPECT_EQ(end->exitCode, 1);
+  EXPECT_EQ(end->line, "EchoList not found in GTPATH, PROGRAM HALTING");
+  // The routing file is not read before the echo list is there.
+  EXPECT_EQ(progress.statuses, std::vector<std::string>{kLoadingEchoList});
+
+  progress.statuses.clear();
+  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  one\n"));
+  RunContext run(settings, options, progress);
+  BuildTables(run);
+  ASSERT_TRUE(run.echoList.has_value());
+  ASSERT_NE(run.echoList->Find("EABCDEF"), nullptr);
+  EXPECT_EQ(run.echoList->Find("EABCDEF")->description.str(), "one");
+  EXPECT_EQ(run.routeTable.entries.size(), 1u);
+  EXPECT_EQ(progress.statuses, (std::vector<std::string>{kLoadingEchoList, kReadingDates}));
+}
+
+TEST_F(BuildTablesTest, EchoListIsLeftAloneWhenNamesAreNotShown) {
+  RunContext run(settings, options, progress);
+  ASSERT_EQ(EndOf([&] { BuildTables(run); }), std::nullopt);
+  EXPECT_FALSE(run.echoList.has_value());
+  EXPECT_EQ(run.routeTable.entries.size(), 1u);
+  EXPECT_EQ(progress.statuses, std::vector<std::string>{kReadingDates});
+}
+
+TEST_F(BuildTablesTest, TablesAreBuiltOncePerRun) {
+  options.showEchoNames = true;
+  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  one\n"));
+  tree.Write("mail/MAILIN/F0001DEF.EAB", "x");
+  RunContext run(settings, options, progress);
+  BuildTables(run);
+  EXPECT_TRUE(run.tablesBuilt);
+
+  std::filesystem::remove_all(tree.Path("mail/MAILIN"));
+  tree.Write("mail/MAILIN/F0999DEF.EAB", "x");
+  tree.Write("GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\nx EABCDEF y 1/1\nx EOTHER\n"));
+  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  two\n"));
+  BuildTables(run);
+  ASSERT_EQ(run.routeTable.entries.size(), 1u);
+  EXPECT_EQ(run.routeTable.entries[0].stamp.str(), "0001");
+  EXPECT_EQ(run.echoList->Find("EABCDEF")->description.str(), "one");
+  EXPECT_EQ(progress.statuses, (std::vector<std::string>{kLoadingEchoList, kReadingDates}));
+}
+
+}  // namespace
+}  // namespace vantrel
