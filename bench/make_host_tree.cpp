@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/testing/control_records.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,13 +162,12 @@ void WriteReport(DosFile& file, long report, const Sizes& sizes) {
 // One 128-byte MESSAGE.CTL record.
 void WriteControlRecord(std::ofstream& out, unsigned number, std::string_view first,
                         std::string_view second, std::string_view subject) {
-  char record[128] = {};
-  record[1] = static_cast<char>(number & 0xff);
-  record[2] = static_cast<char>(number >> 8 & 0xff);
-  first.copy(record + 3, 30);
-  second.copy(record + 34, 30);
-  subject.copy(record + 65, 30);
-  out.write(record, sizeof record);
+  const std::string record = vantrel::testing::ControlRecordBytes(
+      {.number = static_cast<std::uint16_t>(number),
+       .firstName = first.substr(0, 30),
+       .secondName = second.substr(0, 30),
+       .subject = subject.substr(0, 30)});
+  out.write(record.data(), static_cast<std::streamsize>(record.size()));
 }
 
 // Report k is message 10k + 1 + k mod 10: file k + 1, section k mod 10.

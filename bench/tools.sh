@@ -35,7 +35,7 @@ find_generator() {
   if [ -x "$built" ]; then
     echo "$built"
   else
-    ${CXX:-c++} -std=c++20 -O2 -o "$2/make_host_tree" \
+    ${CXX:-c++} -std=c++20 -O2 -I "$(dirname "${BASH_SOURCE[0]}")/.." -o "$2/make_host_tree" \
       "$(dirname "${BASH_SOURCE[0]}")/make_host_tree.cpp" >&2
     echo "$2/make_host_tree"
   fi
