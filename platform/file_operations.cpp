@@ -40,12 +40,8 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, stru
     ::close(fd);
     RuntimeErrorStop(kAccessDenied, what, dosName);
   }
-  const int fileFlags = fcntl(fd, F_GETFL);
-  if (fileFlags < 0 || fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    ::close(fd);
-    StopFor(error, false, what, dosName);
-  }
+  // What is left is a regular file or a directory, for which O_NONBLOCK
+  // changes nothing: it may stay set, which saves two calls a file.
   return fd;
 }
 
