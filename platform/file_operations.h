@@ -38,7 +38,8 @@ int LinkStatus(const std::string& path, struct stat& info);  // lstat
 // wait for its other end for ever. What the name turns out to be is then
 // looked at: a FIFO, a device or a socket ends with the run-time error stop,
 // code 5, at once (under `what` and the DOS name); a regular file or a
-// directory is handed back, blocking again, with its status in `info`.
+// directory is handed back with its status in `info` (O_NONBLOCK, which
+// changes nothing for those, stays set).
 // -1 with errno set when the open itself fails.
 int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
                        std::string_view what, std::string_view dosName);
