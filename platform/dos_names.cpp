@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstddef>
 #include <memory>
@@ -52,12 +53,23 @@ bool IsDotEntry(const char* name) {
 // The names of a directory as it was last listed, kept for the run: a host
 // tree written in another letter case would otherwise be listed again for
 // every name looked up in it. Upper-case name -> the first entry listed.
-using Listing = std::unordered_map<std::string, std::string>;
+struct Listing {
+  std::unordered_map<std::string, std::string> names;
+  timespec directoryChanged{};  // the directory's modification time when listed
+  // The directory had not changed for a while when it was listed, so any
+  // later change gives it another modification time (timestamps are
+  // coarse: a change just before the listing might share its time).
+  bool settled = false;
+};
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);
   return upper;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 std::unordered_map<std::string, Listing>& KeptListings() {
@@ -74,9 +86,15 @@ const Listing* ListAgain(const std::string& directory) {
     return nullptr;
   }
   Listing& listing = KeptListings()[directory];
-  listing.clear();
+  listing.names.clear();
+  struct stat info {};
+  timespec now{};
+  listing.settled = fstat(dirfd(dir.get()), &info) == 0 &&
+                    clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                    info.st_mtim.tv_sec + 2 < now.tv_sec;
+  listing.directoryChanged = info.st_mtim;
   while (const dirent* entry = readdir(dir.get())) {
-    if (!IsDotEntry(entry->d_name)) listing.emplace(UpperAscii(entry->d_name), entry->d_name);
+    if (!IsDotEntry(entry->d_name)) listing.names.emplace(UpperAscii(entry->d_name), entry->d_name);
   }
   return &listing;
 }
@@ -88,11 +106,20 @@ const Listing* KeptListing(const std::string& directory, bool& fresh) {
   return fresh ? ListAgain(directory) : &it->second;
 }
 
+// Whether a settled listing still holds every name of its directory: the
+// directory has not changed since.
+bool StillCurrent(const std::string& directory, const Listing& listing) {
+  struct stat info {};
+  return listing.settled && ::stat(directory.empty() ? "." : directory.c_str(), &info) == 0 &&
+         SameTime(info.st_mtim, listing.directoryChanged);
+}
+
 // The entry of `directory` that `component` names: the one in exactly the
 // written case, else the first listed that matches without regard to case;
 // nullopt when none does. The kept listing only saves listing the directory
-// again: what it offers is checked on disk, and a name it lacks is looked
-// for in a new listing before it counts as missing.
+// again: what it offers is checked on disk, and a name it lacks counts as
+// missing only when the directory has not changed since it was listed, or
+// is not in a new listing either.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component) {
   if (HostEntryExists(Join(directory, component))) return std::string(component);
@@ -100,11 +127,11 @@ std::optional<std::string> MatchComponent(const std::string& directory,
   bool fresh = false;
   const Listing* listing = KeptListing(directory, fresh);
   for (int attempt = 0; listing != nullptr && attempt < 2; ++attempt) {
-    auto it = listing->find(key);
-    if (it != listing->end() && (fresh || HostEntryExists(Join(directory, it->second)))) {
+    auto it = listing->names.find(key);
+    if (it != listing->names.end() && (fresh || HostEntryExists(Join(directory, it->second)))) {
       return it->second;
     }
-    if (fresh) break;
+    if (fresh || (it == listing->names.end() && StillCurrent(directory, *listing))) break;
     listing = ListAgain(directory);
     fresh = true;
   }

@@ -3,6 +3,9 @@
 // the run, which must never give another answer than the disk.
 #include "platform/dos_names.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +318,25 @@ TEST(HostPath, ATwinInAnotherCaseMadeLaterDoesNotDisplaceTheNameFound) {
   const auto found = FindFirstEntry("C:\\GT\\ROUTING.BBS");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->name, "Routing.Bbs");
+}
+
+// A directory that has not changed for a while is not listed again to learn
+// that a name is still missing; a file made there afterwards changes the
+// directory's time and is found.
+TEST(FindFirstEntry, AMissingNameInAQuietDirectoryIsFoundOnceMade) {
+  TempTree tree;
+  ScopedEnv drive{"VANTREL_DRIVE_C", tree.root()};
+  tree.Write("GT/ECHOLIST.BBS", "1");
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("GT").c_str(), longAgo, 0), 0);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_FALSE(FindFirstEntry("C:\\GT\\VANTREL.TXT").has_value());
+  }
+  tree.Write("GT/vantrel.txt", "header");
+  const auto found = FindFirstEntry("C:\\GT\\VANTREL.TXT");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, "vantrel.txt");
 }
 
 TEST(HostEntryExists, SeesAnEntryComeAndGo) {
