@@ -88,10 +88,6 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) {
   return Counted([&] { return ::pwrite(fd, buffer, size, offset); });
 }
 
-off_t Seek(int fd, off_t offset, int whence) {
-  return Counted([&] { return ::lseek(fd, offset, whence); });
-}
-
 int Sync(int fd) {
   return Counted([&] { return ::fsync(fd); });
 }

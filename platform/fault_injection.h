@@ -1,7 +1,7 @@
 // A test-only way to make the Nth file operation of a run fail. Off unless a
 // test sets it; the shipped program never does. Every file operation of the
 // platform layer (open, create, read, write, positioned read and write, flush, rename,
-// delete, seek, lock, the look at a file to be replaced) counts once.
+// delete, lock, the look at a file to be replaced) counts once.
 #pragma once
 
 #include <cerrno>

@@ -39,7 +39,6 @@ class Screen {
 
   void SetColours(int foreground, int background);
   std::uint8_t Attribute() const { return attribute_; }
-  void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
 
   void MoveCursor(int column, int row);
   int CursorColumn() const { return cursorColumn_; }

@@ -364,14 +364,6 @@ void TextWriter::Close() {
   s.SyncDirectory();
 }
 
-void CopyAllLines(TextReader& from, TextWriter& to) {
-  std::string line;
-  while (!from.AtEnd()) {
-    from.ReadLine(line);
-    to.WriteLine(line);
-  }
-}
-
 // ---------------------------------------------------------------- deleting
 
 void DeleteFile(std::string_view dosName) {

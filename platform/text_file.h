@@ -95,8 +95,6 @@ class TextWriter {
   std::unique_ptr<State> state_;
 };
 
-// Writes every line left in `from` to `to`.
-void CopyAllLines(TextReader& from, TextWriter& to);
 
 // Deletes a file or ends with the run-time error stop.
 void DeleteFile(std::string_view dosName);
