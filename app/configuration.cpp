@@ -61,7 +61,18 @@ void ApplyScheduleLine(std::string_view line, Settings& settings) {
 
 }  // namespace
 
-std::string GtPathFromEnvironment() { return EnvironmentValue("GTPATH"); }
+std::string CheckedGtPath() {
+  const std::string gtPath = EnvironmentValue("GTPATH");
+  if (gtPath.empty()) FatalError(kGtPathMissing);
+  // Every name is built from it whole: a longer one would have to be cut.
+  if (gtPath.size() > decltype(Settings::gtPath)::kCapacity) {
+    FatalError("GTPATH is longer than 150 characters");
+  }
+  // An unmapped drive ends the run here; a directory that is not there
+  // would only show later as a missing setup or host file.
+  if (!NamesDirectory(gtPath)) FatalError("GTPATH directory " + gtPath + " does not exist");
+  return gtPath;
+}
 
 void LoadSettings(Settings& settings) {
   ReadSettingsFile(settings);
@@ -73,8 +84,7 @@ void ReadSettingsFile(Settings& settings) {
   settings.routingFileName = "ROUTING.BBS";
   settings.dayLimit = "14";
 
-  settings.gtPath = GtPathFromEnvironment();
-  if (settings.gtPath.empty()) FatalError(kGtPathMissing);
+  settings.gtPath = CheckedGtPath();
 
   // Looking the file up first tells a missing file (the user has not run
   // setup yet) from one that is there but cannot be read.
@@ -138,10 +148,7 @@ void ChooseMessageExt(Settings& settings) {
 }
 
 void SetEchoListPath(Settings& settings) {
-  // GTPATH is cut to the field's size before the name is appended, and the
-  // whole name once more.
-  const decltype(settings.echoListPath) gtPath = settings.gtPath.str();
-  settings.echoListPath = gtPath + "\\ECHOLIST.BBS";
+  settings.echoListPath = settings.gtPath + "\\ECHOLIST.BBS";
 }
 
 }  // namespace vantrel

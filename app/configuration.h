@@ -12,16 +12,18 @@ namespace vantrel {
 // The end of a run without GTPATH, normal or setup.
 inline constexpr std::string_view kGtPathMissing = "Please define GTPATH and re-run Vantrel";
 
-// The host's main directory as the environment gives it (GTPATH); "" when
-// it is not set.
-std::string GtPathFromEnvironment();
+// GTPATH from the environment, whole, once it has passed the tests that a
+// normal run and setup both make before anything else, in this order: set
+// and not empty, at most 150 characters, its drive mapped, naming an
+// existing directory. Each failure is a FatalError.
+std::string CheckedGtPath();
 
 // ReadSettingsFile, ReadHostFiles and ChooseMessageExt, in this order.
 void LoadSettings(Settings& settings);
 void ReadSettingsFile(Settings& settings);
 void ReadHostFiles(Settings& settings);
 void ChooseMessageExt(Settings& settings);
-// echoListPath from gtPath.
+// echoListPath: GTPATH + "\ECHOLIST.BBS", whole.
 void SetEchoListPath(Settings& settings);
 
 }  // namespace vantrel

@@ -139,10 +139,9 @@ void WriteSettingsFile(const Settings& settings, const std::string& name) {
 }  // namespace
 
 void RunSetupDialogue(Settings& settings) {
-  settings.gtPath = GtPathFromEnvironment();
-  // Without GTPATH the file would land where no normal run looks for it, so
-  // say so before asking anything.
-  if (settings.gtPath.empty()) FatalError(kGtPathMissing);
+  // Without a usable GTPATH the file would land where no normal run looks
+  // for it (or nowhere), so say so before asking anything.
+  settings.gtPath = CheckedGtPath();
 
   AskQuestions(settings);
   const std::string name = settings.gtPath + "\\VANTREL.CNF";

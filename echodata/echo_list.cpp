@@ -54,12 +54,12 @@ const EchoEntry* EchoList::Find(std::string_view tag) const {
 
 bool EchoList::StillPresent(const Settings& settings) {
   if (!hostPath_.empty() && HostEntryExists(hostPath_)) return true;
-  std::optional<DirectoryEntry> found = FindFirstEntry(settings.echoListPath.str());
+  std::optional<DirectoryEntry> found = FindFirstEntry(settings.echoListPath);
   if (!found) {
     hostPath_.clear();
     return false;
   }
-  hostPath_ = ResolvedPathOf(settings.echoListPath.str(), *found);
+  hostPath_ = ResolvedPathOf(settings.echoListPath, *found);
   return true;
 }
 
@@ -67,7 +67,7 @@ EchoList LoadEchoList(const Settings& settings) {
   EchoList list;
   if (!list.StillPresent(settings)) HaltWithoutEchoList();
   TextReader reader =
-      TextReader::Open(settings.echoListPath.str(), ReadMode::kOrdinary, kEchoLineCapacity);
+      TextReader::Open(settings.echoListPath, ReadMode::kOrdinary, kEchoLineCapacity);
   std::string line;
   // The end test follows each line, so an empty file still gives one entry.
   do {

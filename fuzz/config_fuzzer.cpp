@@ -41,12 +41,10 @@ void CheckSettings(const Settings& s) {
   RequireFits(s.net, "net");
   RequireFits(s.node, "node");
   RequireFits(s.hostVersion, "hostVersion");
-  RequireFits(s.messageDirFile, "messageDirFile");
   RequireFits(s.messageBase, "messageBase");
   RequireFits(s.hostBaseDir, "hostBaseDir");
   RequireFits(s.gtPath, "gtPath");
   RequireFits(s.messageExt, "messageExt");
-  RequireFits(s.echoListPath, "echoListPath");
 }
 
 // What a completed start-up always gives, whatever the files held.

@@ -1,6 +1,9 @@
 // The configuration of a run, filled once at start-up (app/configuration.h)
-// and only read afterwards. Each field keeps at most its declared capacity.
+// and only read afterwards. Each text field keeps at most its declared
+// capacity; the file names built from them are kept whole.
 #pragma once
+
+#include <string>
 
 #include "support/bounded_text.h"
 
@@ -13,12 +16,12 @@ struct Settings {
   BoundedText<3> net;               // SCHEDULE.BBS NET, zero-padded to 3
   BoundedText<3> node;              // SCHEDULE.BBS NODE, zero-padded to 3
   BoundedText<3> hostVersion;       // VANTREL.CNF VE: "15" or "16"
-  BoundedText<150> messageDirFile;  // the GTMDIR.BBS that was opened
+  std::string messageDirFile;       // the GTMDIR.BBS that was opened
   BoundedText<150> messageBase;     // GTMDIR.BBS "~" word: holds GTMSGS, MESSAGE.CTL
   BoundedText<150> hostBaseDir;     // GT.CNF BB line
   BoundedText<150> gtPath;          // GTPATH
   BoundedText<4> messageExt;        // ".MSG" (15) or ".MES" (16)
-  BoundedText<70> echoListPath;     // GTPATH + "\ECHOLIST.BBS"
+  std::string echoListPath;         // GTPATH + "\ECHOLIST.BBS"
 };
 
 // The two host versions: GT15 keeps one message per file, GT16 ten.

@@ -274,4 +274,10 @@ bool HostEntryExists(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &info) == 0;
 }
 
+bool NamesDirectory(std::string_view dosName) {
+  const std::optional<std::string> hostPath = HostPath(dosName);
+  struct stat info {};
+  return hostPath && stat(hostPath->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace vantrel

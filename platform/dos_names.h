@@ -47,4 +47,7 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory);
 // Whether a resolved host path still names an existing entry (one stat).
 bool HostEntryExists(const std::string& hostPath);
 
+// Whether a DOS name names an existing directory (a link to one counts).
+bool NamesDirectory(std::string_view dosName);
+
 }  // namespace vantrel

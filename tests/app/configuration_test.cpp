@@ -86,7 +86,7 @@ TEST(LoadSettings, FillsEveryFieldFromACompleteHostTree) {
   EXPECT_EQ(s.net.str(), "013");
   EXPECT_EQ(s.node.str(), "005");
   EXPECT_EQ(s.hostBaseDir.str(), "");
-  EXPECT_EQ(s.messageDirFile.str(), tree.root() + "\\GTMDIR.BBS");
+  EXPECT_EQ(s.messageDirFile, tree.root() + "\\GTMDIR.BBS");
   EXPECT_EQ(s.messageBase.str(), "C:\\GT\\MSGS");
   EXPECT_EQ(s.messageExt.str(), ".MES");
 }
@@ -221,7 +221,7 @@ TEST(ReadHostFiles, FindsTheMessageBaseThroughGtCnfAndGtmdirBbs) {
     WriteHost(tree, c.files);
     const Settings s = LoadOrFail();
     EXPECT_EQ(s.hostBaseDir.str(), Expand(c.hostBaseDir, tree));
-    EXPECT_EQ(s.messageDirFile.str(), Expand(c.messageDirFile, tree));
+    EXPECT_EQ(s.messageDirFile, Expand(c.messageDirFile, tree));
     EXPECT_EQ(s.messageBase.str(), c.messageBase);
   }
 }
@@ -236,7 +236,7 @@ TEST(LoadSettings, FindsFilesWrittenInAnotherLetterCase) {
   const Settings s = LoadOrFail();
   EXPECT_EQ(s.net.str(), "002");
   EXPECT_EQ(s.messageExt.str(), ".MSG");
-  EXPECT_EQ(s.messageDirFile.str(), tree.root() + "\\BASE\\GTMDIR.BBS");
+  EXPECT_EQ(s.messageDirFile, tree.root() + "\\BASE\\GTMDIR.BBS");
   EXPECT_EQ(s.messageBase.str(), "C:\\MSGS");
 }
 
@@ -252,7 +252,7 @@ TEST(LoadSettings, ReadsTheHostThroughAMappedDrive) {
   EXPECT_EQ(s.gtPath.str(), "C:\\GT");
   EXPECT_EQ(s.mailDrive.str(), "E");
   EXPECT_EQ(s.node.str(), "040");
-  EXPECT_EQ(s.messageDirFile.str(), "C:\\GT\\BASE\\GTMDIR.BBS");
+  EXPECT_EQ(s.messageDirFile, "C:\\GT\\BASE\\GTMDIR.BBS");
   EXPECT_EQ(s.messageBase.str(), "C:\\GT\\MSGS");
 }
 
@@ -268,7 +268,17 @@ TEST(LoadSettings, EndsOnTheErrorScreenForEachMissingPiece) {
       {"GTPATH not set", std::nullopt, {}, {}, "Please define GTPATH and re-run Vantrel"},
       {"GTPATH empty", "", {}, {}, "Please define GTPATH and re-run Vantrel"},
       {"no VANTREL.CNF", "$G", {}, {"VANTREL.CNF"}, "Please run \"Vantrel setup\""},
-      {"GTPATH names no directory", "$G\\MISSING", {}, {}, "Please run \"Vantrel setup\""},
+      {"GTPATH names no directory",
+       "$G\\MISSING",
+       {},
+       {},
+       "GTPATH directory $G\\MISSING does not exist"},
+      {"GTPATH names a file", "$G\\GT.CNF", {}, {}, "GTPATH directory $G\\GT.CNF does not exist"},
+      {"GTPATH of 151 characters",
+       "$G\\" + std::string(150, 'x'),
+       {},
+       {},
+       "GTPATH is longer than 150 characters"},
       {"no GT.CNF", "$G", {}, {"GT.CNF"}, "$G\\GT.CNF does not exist"},
       {"no GTMDIR.BBS", "$G", {}, {"GTMDIR.BBS"}, "Sorry! I cannot find GTMDIR.BBS"},
       {"GTPATH on a drive that is not mapped",
@@ -335,22 +345,34 @@ TEST(ChooseMessageExt, KnowsOnlyTheExactVersions15And16) {
   }
 }
 
-TEST(SetEchoListPath, AppendsTheNameAndCutsAt70Characters) {
-  const std::string path57 = "C:\\" + std::string(54, 'p');
-  const std::string path60 = "C:\\" + std::string(57, 'p');
-  const std::string path80 = "C:\\" + std::string(77, 'p');
-  const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {"C:\\GT", "C:\\GT\\ECHOLIST.BBS"},  {"/srv/bbs/gt", "/srv/bbs/gt\\ECHOLIST.BBS"},
-      {path57, path57 + "\\ECHOLIST.BBS"}, {path60, (path60 + "\\ECHOLIST.BBS").substr(0, 70)},
-      {path80, path80.substr(0, 70)},      {std::nullopt, "\\ECHOLIST.BBS"},
-  };
-  for (const auto& [gtPath, expected] : cases) {
-    SCOPED_TRACE("GTPATH " + gtPath.value_or("<not set>"));
-    Settings settings;
-    settings.gtPath = gtPath.value_or("");
-    SetEchoListPath(settings);
-    EXPECT_EQ(settings.echoListPath.str(), expected);
-  }
+TEST(LoadSettings, UsesTheNamesBuiltFromAGtpathOf150CharactersWhole) {
+  // "\\." components make a long name of the tree's own directory.
+  TempTree tree;
+  std::string gtPath = tree.root();
+  while (gtPath.size() + 2 <= 150) gtPath += "\\.";
+  gtPath.append(150 - gtPath.size(), '\\');
+  ASSERT_EQ(gtPath.size(), 150u);
+  ScopedEnv env("GTPATH", gtPath);
+  WriteHost(tree);
+  Settings settings = LoadOrFail();
+  SetEchoListPath(settings);
+  EXPECT_EQ(settings.gtPath.str(), gtPath);
+  EXPECT_EQ(settings.messageDirFile, gtPath + "\\GTMDIR.BBS");
+  EXPECT_EQ(settings.echoListPath, gtPath + "\\ECHOLIST.BBS");
+  EXPECT_EQ(settings.messageBase.str(), "C:\\GT\\MSGS");
+}
+
+TEST(LoadSettings, LooksForGtmdirBbsUnderTheLongestBaseDirectoryWhole) {
+  // A line of 150 bytes holds "BB=" and 147 more.
+  TempTree tree;
+  const std::string base = tree.root() + "/" + std::string(146 - tree.root().size(), 'b');
+  ASSERT_EQ(base.size(), 147u);
+  ScopedEnv env("GTPATH", tree.root());
+  WriteHost(tree, {{"GT.CNF", "BB=" + base + "\n"}, {"GTMDIR.BBS", "1 ~C:\\NOT\\THIS\n"}});
+  tree.Write(base.substr(tree.root().size() + 1) + "/GTMDIR.BBS", Dos("1 ~C:\\BASE\n"));
+  const Settings settings = LoadOrFail();
+  EXPECT_EQ(settings.messageDirFile, base + "\\GTMDIR.BBS");
+  EXPECT_EQ(settings.messageBase.str(), "C:\\BASE");
 }
 
 }  // namespace

@@ -197,42 +197,37 @@ TEST_F(SetupDialogueTest, ReplacesAnExistingFileEntirely) {
   EXPECT_EQ(names, std::vector<std::string>{"vantrel.cnf"});
 }
 
-TEST_F(SetupDialogueTest, WithoutGtpathEndsBeforeShowingAnything) {
+TEST_F(SetupDialogueTest, EndsBeforeShowingAnythingWhenGtpathIsUnusable) {
   const bool rootFileBefore = std::filesystem::exists("/VANTREL.CNF");
-  for (const std::optional<std::string>& value :
-       {std::optional<std::string>(), std::optional<std::string>("")}) {
-    SCOPED_TRACE(value ? "GTPATH empty" : "GTPATH not set");
-    ScopedEnv gtPath("GTPATH", value);
+  tree_.Write("A.FILE", "x");
+  const std::string longPath = tree_.root() + "/" + std::string(150 - tree_.root().size(), 'x');
+  const struct {
+    const char* what;
+    std::optional<std::string> gtPath;
+    std::string message;
+  } cases[] = {
+      {"not set", std::nullopt, "Please define GTPATH and re-run Vantrel"},
+      {"empty", "", "Please define GTPATH and re-run Vantrel"},
+      {"151 characters", longPath, "GTPATH is longer than 150 characters"},
+      {"on a drive that is not mapped", "Q:\\GT", "Drive Q: is not mapped: set VANTREL_DRIVE_Q"},
+      {"naming no directory", tree_.root() + "\\MISSING",
+       "GTPATH directory " + tree_.root() + "\\MISSING does not exist"},
+      {"naming a file", tree_.root() + "\\A.FILE",
+       "GTPATH directory " + tree_.root() + "\\A.FILE does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv unmapped("VANTREL_DRIVE_Q", std::nullopt);
+    ScopedEnv gtPath("GTPATH", c.gtPath);
     const SetupRun run = Run("D\nR\n7\n16\n");
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->kind, EndKind::kFatal);
     EXPECT_EQ(run.end->exitCode, 1);
-    EXPECT_EQ(run.end->line, "Please define GTPATH and re-run Vantrel");
+    EXPECT_EQ(run.end->line, c.message);
     EXPECT_EQ(run.output, "");
     EXPECT_FALSE(tree_.Exists("VANTREL.CNF"));
     EXPECT_EQ(std::filesystem::exists("/VANTREL.CNF"), rootFileBefore);
   }
-}
-
-TEST_F(SetupDialogueTest, MissingDirectoryIsARuntimeErrorAfterTheDialogue) {
-  ScopedEnv gtPath("GTPATH", tree_.root() + "\\MISSING");
-  const SetupRun run = Run("D\nR\n7\n16\n");
-  ASSERT_TRUE(run.end.has_value());
-  EXPECT_EQ(run.end->kind, EndKind::kRuntimeError);
-  EXPECT_EQ(run.end->exitCode, kPathNotFound);
-  EXPECT_EQ(run.output, kDialogue);
-  EXPECT_TRUE(std::filesystem::is_empty(tree_.root()));
-}
-
-TEST_F(SetupDialogueTest, UnmappedDriveIsFoundWhenTheFileIsCreated) {
-  ScopedEnv unmapped("VANTREL_DRIVE_Q", std::nullopt);
-  ScopedEnv gtPath("GTPATH", "Q:\\GT");
-  const SetupRun run = Run("D\nR\n7\n16\n");
-  ASSERT_TRUE(run.end.has_value());
-  EXPECT_EQ(run.end->kind, EndKind::kFatal);
-  EXPECT_EQ(run.end->exitCode, 1);
-  EXPECT_EQ(run.end->line, "Drive Q: is not mapped: set VANTREL_DRIVE_Q");
-  EXPECT_EQ(run.output, kDialogue);
 }
 
 TEST_F(SetupDialogueTest, WritesThroughAMappedDrive) {
