@@ -27,7 +27,7 @@ generator=$(find_generator "$vantrel" "$profile")
 "$generator" "$profile/tree" --records "$records" --reports "$reports" --lines "$lines" \
   --routed 2000 --echolist 5000 --mailin 2000
 sync
-(cd "$profile/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$profile/tree/c" \
+(cd "$profile/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$profile/tree/c" VANTREL_YEARS_BACK=28 \
   VANTREL_DRIVE_D="$profile/tree/d" perf record -q -e cpu-clock -F 999 --call-graph dwarf \
   -o "$profile/perf.data" -- eatmydata "$vantrel" >/dev/null 2>"$profile/stderr.txt")
 

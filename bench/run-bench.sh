@@ -97,7 +97,7 @@ timed() {
 
 run_vantrel() {
   GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" VANTREL_DRIVE_D="$bench/run/d" \
-    timed "$1" "$vantrel"
+    VANTREL_YEARS_BACK=28 timed "$1" "$vantrel"
 }
 
 run_floor() {
@@ -176,7 +176,7 @@ strace_case() {
   mkdir -p "$bench/cwd"
   sync
   (cd "$bench/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" \
-    VANTREL_DRIVE_D="$bench/run/d" strace -c -f -S calls -o "$bench/strace.txt" \
+    VANTREL_DRIVE_D="$bench/run/d" VANTREL_YEARS_BACK=28 strace -c -f -S calls -o "$bench/strace.txt" \
     "$vantrel" >/dev/null 2>&1)
   local total top
   total=$(awk '$NF == "total" { print $4 }' "$bench/strace.txt")

@@ -35,32 +35,18 @@ mkdir -p "$demo"
 
 # --- The demo day --------------------------------------------------------
 # Arrival stamps are four digits of days since 1 January 1987, so they end on
-# 18 May 2014 (stamp 9999). From then on the demo runs on today's calendar day
-# 28 years (10227 days) earlier, or 56, ..., through a preloaded clock shift
-# (examples/demo_clock.cpp); the calendar repeats itself every 28 years.
-readonly kDay1987=6209      # 1 January 1987 in days since 1 January 1970
-readonly kCycleDays=10227   # 28 years
-today=$(($(date -u -d "$(date +%F)" +%s) / 86400))
-cycles=0
-while [ $((today - kDay1987 - cycles * kCycleDays)) -gt 9999 ]; do
-  cycles=$((cycles + 1))
-done
-demo_day=$((today - cycles * kCycleDays))
+# 18 May 2014 (stamp 9999). A host still in use keeps its clock set back, and
+# so does the demo: VANTREL_YEARS_BACK=28 runs it on today's calendar day 28
+# years earlier (same weekdays; 29 February becomes 28 February in a year
+# without it).
+readonly kYearsBack=28
+readonly kDay1987=6209 # 1 January 1987 in days since 1 January 1970
+year=$(date +%Y) month=$(date +%m) day=$(date +%d)
+demo_year=$((10#$year - kYearsBack))
+if [ "$month$day" = 0229 ] && ! date -d "$demo_year-02-29" >/dev/null 2>&1; then day=28; fi
+demo_date=$(printf '%04d-%s-%s' "$demo_year" "$month" "$day")
+demo_day=$(($(date -u -d "$demo_date" +%s) / 86400))
 today_stamp=$((demo_day - kDay1987))
-clock_env=()
-if [ "$cycles" -gt 0 ]; then
-  shim=$demo/demo_clock.so
-  if ${CXX:-c++} -std=c++20 -O2 -shared -fPIC -o "$shim" "$examples/demo_clock.cpp" -ldl \
-    2>"$demo/demo_clock.log"; then
-    clock_env=(LD_PRELOAD="$shim" VANTREL_DEMO_CLOCK_SHIFT=$((cycles * kCycleDays * 86400)))
-  else
-    echo "note: cannot build the demo clock (see $demo/demo_clock.log); every echo" \
-      "that has arrived will show as older than the day limit" >&2
-    demo_day=$today
-    cycles=0
-    today_stamp=$((today - kDay1987))
-  fi
-fi
 
 # --- Building a tree ------------------------------------------------------
 # One 128-byte MESSAGE.CTL record: first byte 0, message number (low byte
@@ -111,7 +97,7 @@ run_tree() {
   (
     cd "$tree/work"
     env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_D="$tree/d" \
-      ${clock_env[@]+"${clock_env[@]}"} "$vantrel"
+      VANTREL_YEARS_BACK=$kYearsBack "$vantrel"
   ) >"$out" 2>"$tree/stderr.txt" || status=$?
   echo "$status" >"$tree/exit-code.txt"
 }
@@ -150,12 +136,7 @@ summary() {
 
 # --- The runs -------------------------------------------------------------
 # The first line says which day the demo runs on, and why.
-demo_date=$(date -u -d "@$((demo_day * 86400))" +%F)
-if [ "$cycles" -gt 0 ]; then
-  echo "Demo day $demo_date (today $((cycles * 28)) years back: the host's arrival stamps end in May 2014)"
-else
-  echo "Demo day $demo_date (today; arrival stamp $today_stamp)"
-fi
+echo "Demo day $demo_date (VANTREL_YEARS_BACK=$kYearsBack: the host's arrival stamps end in May 2014)"
 echo "Host trees in ${demo#"$PWD"/}"
 make_tree gt16
 make_tree gt15

@@ -1,23 +1,37 @@
-// The local date. Tests fix it; the program reads the system clock.
+// Today's date. A host still in use keeps its DOS clock set back (its
+// arrival stamps cannot count past 18 May 2014), and the stamps count on
+// that clock, so the date in force is, in this order:
+//   VANTREL_TODAY=YYYY-MM-DD        that date (reruns, tests);
+//   VANTREL_YEARS_BACK=N (0 to 99)  the system's local date N years back,
+//                                   same month and day (29 February becomes
+//                                   28 February in a year without it);
+//   neither                         the system's local date.
+// A variable counts as set when it is in the environment, even empty. Tests
+// fix the system's date.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "support/day_numbers.h"
 
 namespace vantrel {
 
-struct CalendarDate {
-  int year;   // four digits, e.g. 1994
-  int month;  // 1..12
-  int day;    // 1..31
-};
-
+// The date in force (the system's when a setting is unusable: the run ends
+// on TodayProblem before that matters).
 CalendarDate LocalDate();
 
-// Today's day number (support/day_numbers.h, DayNumberOfDate).
+// Today's day number (support/day_numbers.h, DayNumberOfDate) of the date
+// in force.
 std::uint16_t TodayDayNumber();
 
-// A fixed date for tests; std::nullopt goes back to the system clock.
+// Why today cannot be used, "" when it can: both variables set, a value not
+// of its form, or today's arrival stamp (day number less 31776, modulo
+// 65536) above 9999. The texts are the run's fatal messages.
+std::string TodayProblem();
+
+// A fixed system date for tests; std::nullopt goes back to the system clock.
 void FixLocalDateForTesting(std::optional<CalendarDate> date);
 
 }  // namespace vantrel

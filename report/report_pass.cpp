@@ -158,6 +158,19 @@ void WriteRebuiltTable(NewMessage& out, const Sections& sections, std::int16_t o
   out.WriteLine("");
 }
 
+// The settings a report depends on, tested at the first selected report
+// after the tables are built, in this order; each ends the run before
+// anything is written.
+void CheckReportSettings(RunContext& run) {
+  if (run.reportSettingsChecked) return;
+  run.reportSettingsChecked = true;
+  if (!IsGt15(run.settings) && !IsGt16(run.settings)) {
+    FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
+  }
+  // Every age would be counted from a wrong day.
+  if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
+}
+
 }  // namespace
 
 MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNumber) {
@@ -196,9 +209,7 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
   const std::string& ext = settings.messageExt.str();
   BuildTables(run);
   run.progress.Status("Copying " + ext + " file to work area");
-  if (!IsGt15(settings) && !IsGt16(settings)) {
-    FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
-  }
+  CheckReportSettings(run);
 
   ReportResult result;
   result.recordIndex = index;

@@ -28,6 +28,8 @@ struct RunContext {
 
   // Built by the first selected report (report_pass.h, BuildTables).
   bool tablesBuilt = false;
+  // The settings that only a report uses, tested once, at the first one.
+  bool reportSettingsChecked = false;
   std::optional<EchoList> echoList;  // only when echo names are shown
   RouteTable routeTable;
 };

@@ -8,6 +8,7 @@
 
 #include "support/date_texts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -142,6 +143,51 @@ std::uint16_t DayNumberOfText(std::string_view text, DateLayout layout) {
   const int daysOfMonths = (153 * marchMonth + 2) / 5;
   return static_cast<std::uint16_t>(daysOfYears +
                                     static_cast<std::uint32_t>(daysOfMonths + d + 58));
+}
+
+namespace {
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The value of `text` when it is nothing but decimal digits.
+std::optional<int> DigitsValue(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<CalendarDate> DateOfIsoText(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::optional<int> year = DigitsValue(text.substr(0, 4));
+  const std::optional<int> month = DigitsValue(text.substr(5, 2));
+  const std::optional<int> day = DigitsValue(text.substr(8, 2));
+  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+      *day > DaysInMonth(*year, *month)) {
+    return std::nullopt;
+  }
+  return CalendarDate{*year, *month, *day};
+}
+
+std::optional<int> YearsOfText(std::string_view text) {
+  if (text.size() > 2) return std::nullopt;
+  return DigitsValue(text);
+}
+
+CalendarDate YearsBefore(CalendarDate date, int years) {
+  date.year -= years;
+  date.day = std::min(date.day, DaysInMonth(date.year, date.month));
+  return date;
 }
 
 std::uint16_t DayNumberOfDate(int day, int month, int year) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vantrel {
@@ -17,6 +18,21 @@ inline constexpr std::uint16_t kStampEpochDayNumber = 31776;
 
 // The day number of a date text in the given layout.
 std::uint16_t DayNumberOfText(std::string_view text, DateLayout layout);
+
+struct CalendarDate {
+  int year;   // four digits, e.g. 1994
+  int month;  // 1..12
+  int day;    // 1..31
+};
+
+// The date of a text "YYYY-MM-DD" (four, two and two digits) that names a
+// real day of the calendar; nullopt for anything else.
+std::optional<CalendarDate> DateOfIsoText(std::string_view text);
+// The number of a text of one or two digits; nullopt for anything else.
+std::optional<int> YearsOfText(std::string_view text);
+// The same month and day `years` years earlier; 29 February becomes 28
+// February in a year without it.
+CalendarDate YearsBefore(CalendarDate date, int years);
 
 // The day number of a calendar date as the host computes today's: the date
 // written as a layout-1 text and read back (the two-digit year window).

@@ -98,9 +98,11 @@ struct RunResult {
   std::string error;
 };
 
+// A whole run on the tree, the system's date being `systemYear` and today's
+// month and day.
 inline RunResult RunOn(const TempTree& tree, const std::string& gtPath,
-                       std::vector<std::string> arguments = {}) {
-  testing::FixedDate date(kYear, kMonth, kDay);
+                       std::vector<std::string> arguments = {}, int systemYear = kYear) {
+  testing::FixedDate date(systemYear, kMonth, kDay);
   testing::ScopedEnv gt("GTPATH", gtPath);
   testing::ScopedEnv c("VANTREL_DRIVE_C", tree.Path("c"));
   testing::ScopedEnv m("VANTREL_DRIVE_M", tree.Path("m"));

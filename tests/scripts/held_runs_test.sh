@@ -61,6 +61,7 @@ start() {
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+      VANTREL_TODAY=1995-03-15 \
       "$held_vantrel" "$2" "$tree/release" </dev/null >"$tree/stdout" 2>"$tree/stderr"
   ) &
   run_pid=$!
@@ -74,6 +75,7 @@ run() {
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+      VANTREL_TODAY=1995-03-15 \
       "$vantrel" </dev/null >"$tree/stdout2" 2>"$tree/stderr2"
   ) || status=$?
 }

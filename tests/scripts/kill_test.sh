@@ -64,6 +64,7 @@ run_vantrel() {
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+      VANTREL_TODAY=1995-03-15 \
       "$vantrel" </dev/null >"$tree/stdout" 2>"$tree/stderr"
   ) &
   run_pid=$!

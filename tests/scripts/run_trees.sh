@@ -77,7 +77,7 @@ run_vantrel() {
     cd "$dir"
     status=0
     env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
-      "$vantrel" </dev/null >"$tree/stdout" 2>"$tree/stderr" || status=$?
+      VANTREL_TODAY=1995-03-15 "$vantrel" </dev/null >"$tree/stdout" 2>"$tree/stderr" || status=$?
     echo "$status" >"$tree/status"
   ) &
   run_pid=$!

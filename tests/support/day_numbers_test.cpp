@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,62 @@ TEST(TextToInt, ReadsOnlyAWholeDecimalNumber) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE("text '" + text + "'");
     EXPECT_EQ(TextToInt(text), expected);
+  }
+}
+
+TEST(DateOfIsoText, TakesOnlyARealDayWrittenYyyyMmDd) {
+  const std::vector<std::pair<std::string, std::optional<Date>>> cases = {
+      {"1998-12-22", Date{22, 12, 1998}}, {"2024-02-29", Date{29, 2, 2024}},
+      {"2000-02-29", Date{29, 2, 2000}},  {"0001-01-01", Date{1, 1, 1}},
+      {"2023-02-29", std::nullopt},       {"1900-02-29", std::nullopt},
+      {"2024-04-31", std::nullopt},       {"2024-13-01", std::nullopt},
+      {"2024-00-10", std::nullopt},       {"2024-01-00", std::nullopt},
+      {"0000-01-01", std::nullopt},       {"2024-1-01", std::nullopt},
+      {"24-01-01", std::nullopt},         {" 2024-01-01", std::nullopt},
+      {"2024-01-01 ", std::nullopt},      {"2024/01/01", std::nullopt},
+      {"+024-01-01", std::nullopt},       {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE("'" + text + "'");
+    const std::optional<CalendarDate> date = DateOfIsoText(text);
+    ASSERT_EQ(date.has_value(), expected.has_value());
+    if (!date) continue;
+    EXPECT_EQ(Describe({date->day, date->month, date->year}), Describe(*expected));
+  }
+}
+
+TEST(YearsOfText, TakesOneOrTwoDigitsOnly) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"0", 0},
+      {"28", 28},
+      {"99", 99},
+      {"07", 7},
+      {"100", std::nullopt},
+      {"", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"-1", std::nullopt},
+      {"2a", std::nullopt},
+      {"1.5", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE("'" + text + "'");
+    EXPECT_EQ(YearsOfText(text), expected);
+  }
+}
+
+TEST(YearsBefore, KeepsMonthAndDayAndMovesALeapDayThatIsNotThere) {
+  const std::vector<std::pair<std::pair<Date, int>, Date>> cases = {
+      {{{22, 12, 2026}, 28}, {22, 12, 1998}}, {{{29, 2, 2024}, 28}, {29, 2, 1996}},
+      {{{29, 2, 2024}, 1}, {28, 2, 2023}},    {{{29, 2, 2000}, 100}, {28, 2, 1900}},
+      {{{1, 3, 2024}, 0}, {1, 3, 2024}},
+  };
+  for (const auto& [from, expected] : cases) {
+    SCOPED_TRACE(Describe(from.first) + " less " + std::to_string(from.second) + " years");
+    const CalendarDate date =
+        YearsBefore(CalendarDate{from.first.year, from.first.month, from.first.day}, from.second);
+    EXPECT_EQ(Describe({date.day, date.month, date.year}), Describe(expected));
   }
 }
 

@@ -1,0 +1,115 @@
+// Whole runs as a sysop meets them on a real host: the date the host's
+// clock is set to, and the settings that must end a run before it writes
+// anything. Each run that ends must leave the tree exactly as it was.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/app/hostile_host.h"
+
+namespace vantrel::hostile {
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The environment of a case for the time of one run.
+struct CaseEnv {
+  explicit CaseEnv(const Env& env) {
+    scopes.reserve(env.size() + 2);
+    // Unless a case sets them, the test's own environment does not count.
+    scopes.emplace_back("VANTREL_TODAY", std::nullopt);
+    scopes.emplace_back("VANTREL_YEARS_BACK", std::nullopt);
+    for (const auto& [name, value] : env) scopes.emplace_back(name, value);
+  }
+  std::vector<testing::ScopedEnv> scopes;
+};
+
+struct EndCase {
+  const char* name;
+  Env env;
+  std::string error;  // standard error, exact; the exit code is 1
+};
+
+const EndCase kEnds[] = {
+    {"both date settings",
+     {{"VANTREL_TODAY", "1995-03-15"}, {"VANTREL_YEARS_BACK", "28"}},
+     "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
+    {"both date settings, empty",
+     {{"VANTREL_TODAY", ""}, {"VANTREL_YEARS_BACK", ""}},
+     "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
+    {"years back in words",
+     {{"VANTREL_YEARS_BACK", "twenty"}},
+     "Error: VANTREL_YEARS_BACK must be a whole number of years\n"},
+    {"today in another form",
+     {{"VANTREL_TODAY", "15/03/1995"}},
+     "Error: VANTREL_TODAY must be a date YYYY-MM-DD\n"},
+    {"today past the last stamp",
+     {{"VANTREL_TODAY", "2014-05-19"}},
+     "Error: Today is past 2014-05-18: set VANTREL_YEARS_BACK\n"},
+    {"today before the first stamp",
+     {{"VANTREL_TODAY", "1986-12-31"}},
+     "Error: Today is past 2014-05-18: set VANTREL_YEARS_BACK\n"},
+};
+
+TEST(RealHost, EachWrongSettingEndsTheRunBeforeAnythingIsWritten) {
+  for (const EndCase& c : kEnds) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    WriteHost(tree);
+    const Snapshot before = Take(tree);
+    CaseEnv env(c.env);
+    const RunResult run = RunOn(tree, kGtPath);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(Take(tree), before);
+  }
+}
+
+TEST(RealHost, ARunThatSelectsNoReportIgnoresTheDateSettings) {
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("c/MSGS/MESSAGE.CTL", PlainRecord(2));
+  const Snapshot before = Take(tree);
+  CaseEnv env({{"VANTREL_TODAY", "2014-05-19"}, {"VANTREL_YEARS_BACK", "x"}});
+  const RunResult run = RunOn(tree, kGtPath);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(Take(tree), before);
+}
+
+TEST(RealHost, CountsAgesOnTheHostsClockSetBack) {
+  // The same day reached three ways: the system's date itself, 28 years
+  // later with VANTREL_YEARS_BACK, and any day with VANTREL_TODAY.
+  TempTree expected;
+  WriteHost(expected);
+  {
+    CaseEnv env({});
+    ASSERT_EQ(RunOn(expected, kGtPath).exitCode, 0);
+  }
+  const std::string rewritten = expected.Read("c/MSGS/GTMSGS/00001.MSG");
+  ASSERT_NE(rewritten.find("Conferences Available at 123/045:"), std::string::npos);
+
+  const struct {
+    const char* what;
+    Env env;
+    int systemYear;
+  } ways[] = {
+      {"28 years back", {{"VANTREL_YEARS_BACK", "28"}}, kYear + 28},
+      {"a date given", {{"VANTREL_TODAY", "1995-03-15"}}, 2026},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    TempTree tree;
+    WriteHost(tree);
+    CaseEnv env(way.env);
+    const RunResult run = RunOn(tree, kGtPath, {}, way.systemYear);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00001.MSG"), rewritten);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::hostile
