@@ -59,17 +59,18 @@ RecordFile::RecordFile(RecordFile&&) noexcept = default;
 RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
 RecordFile::~RecordFile() = default;
 
-std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName) {
+std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAccess access) {
   const ops::Resolved resolved = ops::Resolve(dosName);
   if (!resolved.hostPath) return std::nullopt;
   struct stat info {};
+  const int flags = access == RecordAccess::kReadOnly ? O_RDONLY : O_RDWR;
   const int fd =
-      ops::OpenWithoutWaiting(*resolved.hostPath, O_RDWR, 0, info, "cannot open", dosName);
+      ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open", dosName);
   if (fd < 0) {
     const int error = errno;
-    // A file that is there but may not be written (no permission, a
-    // read-only file system) is no missing file: the run must not go on as
-    // if there were no messages.
+    // A file that is there but may not be opened as asked (no permission,
+    // a read-only file system) is no missing file: the run must not go on
+    // as if there were no messages.
     const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
     if (!refused && ops::IsCannotOpen(error)) return std::nullopt;
     RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",

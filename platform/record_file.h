@@ -1,4 +1,5 @@
-// A file of 128-byte records opened for reading and writing (MESSAGE.CTL).
+// A file of 128-byte records opened for reading and writing, or for reading
+// only (MESSAGE.CTL; a dry run only reads it).
 // Records are read in order from large blocks; the end of the file is asked
 // again whenever a block is used up, so records appended meanwhile are still
 // read. A record is rewritten in place by its index, read again just before,
@@ -19,13 +20,16 @@ namespace vantrel {
 inline constexpr std::size_t kRecordSize = 128;
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
+enum class RecordAccess { kReadWrite, kReadOnly };
+
 class RecordFile {
  public:
   // nullopt when there is no such file (or a directory stands there). A
-  // file that is there but may not be written (no permission, a read-only
-  // file system), a FIFO, a device or a socket, and a failure of the disk
-  // itself end with the run-time error stop.
-  static std::optional<RecordFile> TryOpen(std::string_view dosName);
+  // file that is there but may not be opened as asked (for writing: no
+  // permission, a read-only file system), a FIFO, a device or a socket, and
+  // a failure of the disk itself end with the run-time error stop.
+  static std::optional<RecordFile> TryOpen(std::string_view dosName,
+                                           RecordAccess access = RecordAccess::kReadWrite);
 
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;

@@ -209,6 +209,27 @@ TEST(RecordFile, AFileThatMayNotBeWrittenIsAccessDeniedNotMissing) {
   }
 }
 
+TEST(RecordFile, OpensForReadingOnlyAFileThatMayNotBeWritten) {
+  TempTree tree;
+  tree.Write("MESSAGE.CTL", Filled('a') + Filled('b'));
+  testing::Immutable immutable;
+  if (!immutable.Set(tree.Path("MESSAGE.CTL"))) GTEST_SKIP() << "no immutable files here";
+
+  const auto readWrite = EndOf([] { RecordFile::TryOpen("MESSAGE.CTL"); });
+  ASSERT_TRUE(readWrite.has_value());
+  EXPECT_EQ(readWrite->exitCode, 5);
+
+  std::optional<RecordFile> file = RecordFile::TryOpen("MESSAGE.CTL", RecordAccess::kReadOnly);
+  ASSERT_TRUE(file.has_value());
+  RecordBytes record{};
+  file->Read(record);
+  EXPECT_EQ(record[0], 'a');
+  file->Read(record);
+  EXPECT_EQ(record[127], 'b');
+  EXPECT_TRUE(file->AtEnd());
+  EXPECT_FALSE(RecordFile::TryOpen("MISSING.CTL", RecordAccess::kReadOnly).has_value());
+}
+
 TEST(RecordFile, AnEmptyFileIsAtItsEndAtOnce) {
   TempTree tree;
   tree.Write("MESSAGE.CTL", "");

@@ -1,7 +1,10 @@
 // Shared test fixtures (see fixtures.h).
 #include "tests/testing/fixtures.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +104,34 @@ std::string Dos(std::string_view lines) {
     out += c;
   }
   return out;
+}
+
+namespace {
+
+// Sets or clears the immutable flag; false when that cannot be done.
+bool SetImmutableFlag(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+bool Immutable::Set(const std::string& path) {
+  if (!SetImmutableFlag(path, true)) return false;
+  paths_.push_back(path);
+  return true;
+}
+
+Immutable::~Immutable() {
+  for (const std::string& path : paths_) SetImmutableFlag(path, false);
 }
 
 }  // namespace vantrel::testing

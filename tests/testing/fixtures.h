@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/program_end.h"
@@ -68,6 +69,22 @@ class CapturedConsole {
   std::istringstream input_;
   std::ostringstream output_;
   std::ostringstream error_;
+};
+
+// Makes files and directories immutable for a scope (the file system's
+// immutable flag, which holds for root too): the stand-in for a read-only
+// message base. Set() is false where the file system has no such flag; the
+// caller then skips its test.
+class Immutable {
+ public:
+  Immutable() = default;
+  ~Immutable();
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool Set(const std::string& path);
+
+ private:
+  std::vector<std::string> paths_;
 };
 
 // Runs `body` and returns the ProgramEnd it threw, or nullopt when it
