@@ -22,6 +22,10 @@ struct Option {
 constexpr Option kOptions[] = {
     {"-h", "--help", true, "show this text and end"},
     {"-V", "--version", true, "show the version and end"},
+    {"-n", "--dry-run", false,
+     "write nothing: show on standard output what each report\n"
+     "would be rewritten as (MESSAGE.CTL only read, no screen)"},
+    {"-v", "--verbose", true, "at the end, one line per report and the totals"},
 };
 
 constexpr std::string_view kTryHelp = " (try vantrel --help)";
@@ -126,7 +130,7 @@ std::string UsageText() {
       "  0                 the run or the setup ended normally\n"
       "  1                 a fatal condition (\"Error: ...\"), also a missing echo list\n"
       "  2-5, 100, 101     an input or output failure (\"Runtime error N: ...\")\n"
-      "  64                a usage error: an unknown option\n"
+      "  64                a usage error: an unknown option, or -n with SETUP\n"
       "  203               no memory left\n";
   return text;
 }

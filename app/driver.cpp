@@ -1,12 +1,17 @@
 // The program driver: brings the parts up in their fixed order, draws the
-// status screen, hands over to the control scan and gives the screen back.
+// status screen, hands over to the control scan and gives the screen back;
+// or, for a dry run, runs the scan with no screen, its output on standard
+// output.
 #include "app/driver.h"
 
 #include "app/configuration.h"
+#include "app/run_summary.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
 #include "echodata/route_table.h"
 #include "host/settings.h"
+#include "platform/console.h"
+#include "platform/line_stream.h"
 #include "platform/screen.h"
 #include "platform/screen_library.h"
 #include "report/control_scan.h"
@@ -24,23 +29,12 @@ std::string LeftUnchangedLine(const ReportResult& result) {
   return "Left unchanged: " + result.messageFile + " (" + result.reason + ")";
 }
 
-}  // namespace
-
-void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
-  options.showEchoNames = commandLine.showEchoNames;
-  options.showNone = commandLine.showNone;
-}
-
-std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
+// A normal run: the scan on the status screen, and the user's screen given
+// back at the end.
+std::vector<ReportResult> RunOnStatusScreen(const Settings& settings, const RunOptions& options) {
   Screen& screen = TheScreen();
   const int startColumn = screen.CursorColumn();
   const int startRow = screen.CursorRow();
-
-  Settings settings;
-  if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
-  LoadSettings(settings);
-  SetEchoListPath(settings);
-
   SaveScreen(kSavedScreenSlot);
   HideCursor();
 
@@ -50,10 +44,8 @@ std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   DrawBarCaptions();
 
   StatusDisplay display(CountRoutedEchoes(settings));
-  RunOptions options;
-  ReadSwitches(commandLine, options);
   RunContext run(settings, options, display);
-  const std::vector<ReportResult> results = ScanControlFile(run);
+  std::vector<ReportResult> results = ScanControlFile(run);
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -61,14 +53,57 @@ std::vector<std::string> RunVantrel(const CommandLine& commandLine) {
   ReleaseSlot(kSavedScreenSlot);
   ShowCursorNormal();
   PresentScreen();
+  return results;
+}
 
-  std::vector<std::string> closingLines;
+// Each report's new text, as the dry run makes it, straight to standard
+// output: the dry run's output is held in memory only, never in a file.
+class StandardOutputSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    StandardOutput().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    StandardOutput().flush();
+  }
+};
+
+// A dry run: no screen; the routed echoes are still counted, as a normal
+// run reads everything it reads.
+std::vector<ReportResult> DryRun(const Settings& settings, const RunOptions& options) {
+  CountRoutedEchoes(settings);
+  SilentProgress silent;
+  StandardOutputSink shown;
+  RunContext run(settings, options, silent);
+  run.dryRunOutput = &shown;
+  return ScanControlFile(run);
+}
+
+}  // namespace
+
+void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
+  options.showEchoNames = commandLine.showEchoNames;
+  options.showNone = commandLine.showNone;
+}
+
+ClosingLines RunVantrel(const CommandLine& commandLine) {
+  Settings settings;
+  if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
+  LoadSettings(settings);
+  SetEchoListPath(settings);
+  RunOptions options;
+  ReadSwitches(commandLine, options);
+
+  const bool dryRun = commandLine.Has("--dry-run");
+  const std::vector<ReportResult> results =
+      dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options);
+
+  ClosingLines closing;
   for (const ReportResult& result : results) {
     if (result.outcome == ReportOutcome::kLeftUnchanged) {
-      closingLines.push_back(LeftUnchangedLine(result));
+      closing.error.push_back(LeftUnchangedLine(result));
     }
   }
-  return closingLines;
+  if (commandLine.Has("--verbose")) closing.output = SummaryLines(results, dryRun);
+  return closing;
 }
 
 }  // namespace vantrel

@@ -12,10 +12,16 @@ namespace vantrel {
 // NOECHONAME and SHOWNONE from the command line.
 void ReadSwitches(const CommandLine& commandLine, RunOptions& options);
 
-// One whole run, the setup dialogue when the command line asks for it.
-// Returns at the normal end with the lines that go to standard error once
-// the screen is given back ("Left unchanged: ..."); every other end throws
-// ProgramEnd (platform/program_end.h).
-std::vector<std::string> RunVantrel(const CommandLine& commandLine);
+// The lines of a normal end, written once the screen is given back.
+struct ClosingLines {
+  std::vector<std::string> error;   // "Left unchanged: ..."
+  std::vector<std::string> output;  // with -v, what became of each report
+};
+
+// One whole run, the setup dialogue when the command line asks for it; a
+// dry run (-n) draws no screen and shows each report's new text on
+// standard output as it is done. Returns at the normal end; every other end
+// throws ProgramEnd (platform/program_end.h).
+ClosingLines RunVantrel(const CommandLine& commandLine);
 
 }  // namespace vantrel

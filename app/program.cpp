@@ -49,6 +49,8 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
     case CommandAction::kSetup:
       break;
   }
+  // A dry run's output is the text on standard output: no screen at all.
+  if (commandLine.Has("--dry-run")) renderer = nullptr;
   SetCommandLineArguments(std::move(arguments));
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();
@@ -58,9 +60,9 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   }
 
   ProgramEnd end{EndKind::kNormal, 0, ""};
-  std::vector<std::string> closingLines;
+  ClosingLines closing;
   try {
-    closingLines = RunVantrel(commandLine);
+    closing = RunVantrel(commandLine);
   } catch (const ProgramEnd& thrown) {
     end = thrown;
   } catch (const std::bad_alloc&) {
@@ -91,7 +93,8 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
       StandardOutput() << end.line << '\n';
       break;
   }
-  for (const std::string& line : closingLines) StandardError() << line << '\n';
+  for (const std::string& line : closing.error) StandardError() << line << '\n';
+  for (const std::string& line : closing.output) StandardOutput() << line << '\n';
   StandardOutput().flush();
   StandardError().flush();
   return end.exitCode;

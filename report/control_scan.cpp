@@ -52,11 +52,15 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
   const std::string controlName = settings.messageBase + "\\MESSAGE.CTL";
   const std::optional<DirectoryEntry> entry = FindFirstEntry(controlName);
   const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
-  std::optional<RecordFile> controlFile = RecordFile::TryOpen(controlName);
+  // A dry run only reads, so it works on a message base it may not write
+  // and shares the lock with other readers, never with a writing run.
+  const bool dryRun = run.dryRunOutput != nullptr;
+  std::optional<RecordFile> controlFile = RecordFile::TryOpen(
+      controlName, dryRun ? RecordAccess::kReadOnly : RecordAccess::kReadWrite);
   if (!controlFile) FatalError(kMissingControlFile + settings.messageBase);
   // Two runs on one message base would each rewrite from the same old text.
-  const std::optional<RunLock> runLock =
-      RunLock::Take(controlName, *controlFile, RunLockMode::kExclusive);
+  const std::optional<RunLock> runLock = RunLock::Take(
+      controlName, *controlFile, dryRun ? RunLockMode::kShared : RunLockMode::kExclusive);
   if (!runLock) FatalError(kControlFileInUse);
 
   const std::string reportSubject =
@@ -73,7 +77,7 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
     if (!IsUnprocessedReport(record, reportSubject)) continue;
 
     ReportResult result = RewriteReport(run, record, index);
-    if (result.outcome != ReportOutcome::kLeftUnchanged) {
+    if (result.outcome != ReportOutcome::kLeftUnchanged && !dryRun) {
       run.progress.Status("Re-writing MESSAGE.CTL entry");
       // The subject as it was when the record was selected; every other
       // byte as the host has it now.

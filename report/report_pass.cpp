@@ -1,6 +1,7 @@
 // One pass of one report message (see report_pass.h).
 #include "report/report_pass.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,15 +30,17 @@ constexpr std::size_t kHeaderLineCapacity = std::string::npos;
 // it is committed). Until the report is known to be rebuilt, a failure of
 // this side (creating or writing the temporary file, reading VANTREL.TXT) is
 // kept rather than raised: a report that turns out to be left as it is must
-// end exactly as if no copy had been begun.
+// end exactly as if no copy had been begun. For a dry run it is only ever
+// held in memory, and shown instead of committed.
 class NewMessage : public ByteSink {
  public:
   // A message file may be a link to a file elsewhere in the message base
   // (`linkRoot`).
-  NewMessage(std::string dosName, std::string linkRoot, std::string hostPath)
+  NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun)
       : dosName_(std::move(dosName)),
         linkRoot_(std::move(linkRoot)),
-        hostPath_(std::move(hostPath)) {}
+        hostPath_(std::move(hostPath)),
+        dryRun_(dryRun) {}
   ~NewMessage() override {
     if (writer_) writer_->Abandon();
   }
@@ -46,7 +49,7 @@ class NewMessage : public ByteSink {
     if (failure_) return;
     if (!writer_) {
       held_.append(bytes);
-      if (held_.size() > kHeldBytes) Guarded([&] { Spill(); });
+      if (held_.size() > kHeldBytes && !dryRun_) Guarded([&] { Spill(); });
       return;
     }
     Guarded([&] { writer_->WriteBytes(bytes); });
@@ -66,6 +69,36 @@ class NewMessage : public ByteSink {
     } else {
       headerAt_ = held_.size();
     }
+  }
+
+  // For a dry run: where the part to show begins and ends in the new
+  // message (GT16: its own section, from its marker line on).
+  void MarkShownStart() { shownStart_ = held_.size(); }
+  void MarkShownEnd() { shownEnd_ = held_.size(); }
+
+  // For a dry run: the title line, then the part to show with LF line
+  // ends. Every line of the new message ends with CR LF and no line holds a
+  // CR, so each CR LF is a line end.
+  void Show(ByteSink& to, std::string_view title) const {
+    std::string shown(title);
+    shown += '\n';
+    const std::size_t end = std::min(shownEnd_, held_.size());
+    auto append = [&](std::size_t from, std::size_t until) {
+      for (std::size_t i = from; i < until; ++i) {
+        if (held_[i] == '\r' && i + 1 < held_.size() && held_[i + 1] == '\n') continue;
+        shown += held_[i];
+      }
+    };
+    if (headerAt_ && *headerAt_ >= shownStart_ && *headerAt_ <= end) {
+      append(shownStart_, *headerAt_);
+      for (char c : HeaderText()) {
+        if (c != '\r') shown += c;
+      }
+      append(*headerAt_, end);
+    } else {
+      append(shownStart_, end);
+    }
+    to.Write(shown);
   }
 
   // Raises a kept failure, else puts the new file in place of the old one.
@@ -135,6 +168,9 @@ class NewMessage : public ByteSink {
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
   std::optional<TextWriter> writer_;
   std::optional<ProgramEnd> failure_;
+  bool dryRun_ = false;
+  std::size_t shownStart_ = 0;
+  std::size_t shownEnd_ = std::string::npos;
 };
 
 // The rebuilt table: the new opening line, the headings and every section
@@ -226,7 +262,8 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
   const std::string marker = gt16 ? SectionMarker(where.sectionNumber) : std::string();
   bool sectionFound = !gt16;
   bool afterSection = false;
-  NewMessage out(where.dosName, settings.messageBase.str(), message->hostPath());
+  NewMessage out(where.dosName, settings.messageBase.str(), message->hostPath(),
+                 run.dryRunOutput != nullptr);
   if (!gt16) out.PlaceHeaderText(settings);
 
   MessageScan scan(settings);
@@ -235,13 +272,17 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
   std::string line;
   while (message->NextLine(line)) {
     if (!sectionFound || afterSection) {
+      const bool ownMarker = !sectionFound && line.starts_with(marker);
+      if (ownMarker) out.MarkShownStart();
       message->CopyLine(out);
-      if (!sectionFound && line.starts_with(marker)) {
+      if (ownMarker) {
         sectionFound = true;
         out.PlaceHeaderText(settings);
       }
       continue;
     }
+    const bool nextMarker = gt16 && line.starts_with(kSectionMarkerStart);
+    if (nextMarker) out.MarkShownEnd();
     switch (scan.See(line)) {
       case MessageScan::Role::kCopy:
         message->CopyLine(out);
@@ -266,7 +307,7 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
         break;
       }
     }
-    if (gt16 && line.starts_with(kSectionMarkerStart)) afterSection = true;
+    if (nextMarker) afterSection = true;
   }
 
   result.linkAddress = scan.linkAddress();
@@ -290,6 +331,11 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
   run.progress.Status("Processing extracted section");
   if (echoListGone) HaltWithoutEchoList();
   run.progress.Status("Re-building " + ext + " file");
+  if (run.dryRunOutput != nullptr) {
+    out.Show(*run.dryRunOutput, "==> " + where.leafName + ", message " +
+                                    std::to_string(result.messageNumber) + " <==");
+    return result;
+  }
   run.progress.Status("Deleting work files and replacing " + ext + " file");
   out.Commit();
   return result;

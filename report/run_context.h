@@ -14,6 +14,7 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "host/settings.h"
+#include "platform/line_stream.h"
 #include "report/classification.h"
 
 namespace vantrel {
@@ -25,6 +26,10 @@ struct RunContext {
   const Settings& settings;
   const RunOptions& options;
   Progress& progress;
+  // Set for a dry run: nothing is written anywhere (MESSAGE.CTL is only
+  // read, under a shared lock) and each report that would be rewritten
+  // shows here, as it is done, what it would be written as.
+  ByteSink* dryRunOutput = nullptr;
 
   // Built by the first selected report (report_pass.h, BuildTables).
   bool tablesBuilt = false;

@@ -42,6 +42,7 @@ TEST(ParseCommandLine, DosWordsAreWholeWordsInAnyCaseAndOtherWordsAreIgnored) {
       {{"SETUP2"}, CommandAction::kRun, true, false},
       {{"SET", "UP"}, CommandAction::kRun, true, false},
       {{"/SETUP", "SETUP "}, CommandAction::kRun, true, false},
+      {{"-v", "SETUP"}, CommandAction::kSetup, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
@@ -83,6 +84,13 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
       {{"SETUP", "-q", "--help"}, CommandAction::kUsageError,
        "Unknown option: -q (try vantrel --help)"},
       {{"SETUP", "--help"}, CommandAction::kHelp, ""},
+      {{"SETUP", "-n", "--help"}, CommandAction::kHelp, ""},
+      // A dry run does not go with SETUP; the option is named as given.
+      {{"-n", "SETUP"}, CommandAction::kUsageError,
+       "-n cannot be used with SETUP (try vantrel --help)"},
+      {{"setup", "-v", "--dry-run"}, CommandAction::kUsageError,
+       "--dry-run cannot be used with SETUP (try vantrel --help)"},
+      {{"-n", "-v", "--dry-run"}, CommandAction::kRun, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
@@ -93,14 +101,15 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
 }
 
 TEST(ParseCommandLine, AnOptionCountsByItsShortOrLongName) {
-  const CommandLine shortName = ParseCommandLine({"-V", "NOECHONAME"});
-  EXPECT_TRUE(shortName.Has("--version"));
-  EXPECT_FALSE(shortName.Has("--help"));
-  const CommandLine longName = ParseCommandLine({"--help"});
-  EXPECT_FALSE(longName.Has("--version"));
-  EXPECT_TRUE(longName.Has("--help"));
+  const CommandLine shortNames = ParseCommandLine({"-n", "NOECHONAME", "-v"});
+  EXPECT_TRUE(shortNames.Has("--dry-run"));
+  EXPECT_TRUE(shortNames.Has("--verbose"));
+  EXPECT_FALSE(shortNames.Has("--help"));
+  const CommandLine longName = ParseCommandLine({"--verbose"});
+  EXPECT_FALSE(longName.Has("--dry-run"));
+  EXPECT_TRUE(longName.Has("--verbose"));
   // Asking for a name that is no option is the program's own fault.
-  EXPECT_THROW(longName.Has("-h"), std::logic_error);
+  EXPECT_THROW(longName.Has("-v"), std::logic_error);
   EXPECT_THROW(longName.Has("--no-such-option"), std::logic_error);
 }
 
@@ -127,6 +136,7 @@ TEST(RunProgram, HelpVersionAndUsageErrorsEndBeforeAnythingIsReadOrWritten) {
       {{"NOECHONAME", "-V"}, 0, "vantrel 1.04\n", ""},
       {{"--bogus"}, 64, "", "Unknown option: --bogus (try vantrel --help)\n"},
       {{"SETUP", "-q"}, 64, "", "Unknown option: -q (try vantrel --help)\n"},
+      {{"SETUP", "--dry-run"}, 64, "", "--dry-run cannot be used with SETUP (try vantrel --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
