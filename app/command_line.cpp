@@ -99,12 +99,12 @@ std::string UsageText() {
       "sections, in place.\n"
       "\n"
       "Words (in any mix of case; other words are ignored):\n"
-      "  SETUP             ask four questions and write VANTREL.CNF\n"
-      "  NOECHONAME        keep each conference line's own description\n"
-      "  SHOWNONE          show empty sections too, with \" None!\"\n"
+      "  SETUP               ask four questions and write VANTREL.CNF\n"
+      "  NOECHONAME          keep each conference line's own description\n"
+      "  SHOWNONE            show empty sections too, with \" None!\"\n"
       "\n"
       "Options:\n";
-  constexpr std::size_t kHelpColumn = 20;
+  constexpr std::size_t kHelpColumn = 22;
   for (const Option& option : kOptions) {
     std::string names = "  ";
     names += option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
@@ -121,17 +121,20 @@ std::string UsageText() {
   text +=
       "\n"
       "Environment:\n"
-      "  GTPATH            the host's main directory, a host path or a DOS name\n"
-      "  VANTREL_DRIVE_X   the host directory that holds DOS drive X\n"
-      "  NO_COLOR          draw the status screen without colour\n"
-      "  TERM              \"dumb\" counts as no terminal\n"
+      "  GTPATH              the host's main directory: a host path or a DOS name\n"
+      "  VANTREL_DRIVE_X     the host directory that holds DOS drive X\n"
+      "  VANTREL_YEARS_BACK  today is the system's date this many years back (0-99)\n"
+      "  VANTREL_TODAY       today is this date, YYYY-MM-DD (not with the above)\n"
+      "  NO_COLOR            draw the status screen without colour\n"
+      "  TERM                \"dumb\" counts as no terminal\n"
       "\n"
       "Exit codes:\n"
-      "  0                 the run or the setup ended normally\n"
-      "  1                 a fatal condition (\"Error: ...\"), also a missing echo list\n"
-      "  2-5, 100, 101     an input or output failure (\"Runtime error N: ...\")\n"
-      "  64                a usage error: an unknown option, or -n with SETUP\n"
-      "  203               no memory left\n";
+      "  0                   the run or the setup ended normally\n"
+      "  1                   a fatal condition (\"Error: ...\"), a missing echo list\n"
+      "  2-5, 100, 101       an input or output failure (\"Runtime error N: ...\")\n"
+      "  64                  a usage error: an unknown option, or -n with SETUP\n"
+      "  70                  a fault of the program itself (\"Internal error: ...\")\n"
+      "  203                 no memory left\n";
   return text;
 }
 
