@@ -2,7 +2,8 @@
 # Runs the screens in a real terminal: a private tmux server with one pane of
 # 80 x 25 per case. Checks that the pane shows the virtual screen (characters
 # and colours), that a normal end and a signal give the user's screen and
-# cursor back, and that a fatal error screen stays after the program ends.
+# cursor back, that a fatal error screen stays after the program ends, and
+# that a smaller pane or a dry run gets no screen at all.
 #
 #   bash terminal_test.sh PATH-TO-VANTREL PATH-TO-SCREEN_PROBE
 set -u
@@ -152,12 +153,12 @@ expect_error_screen fatalProbe "Probe error message"
 start fatalVantrel "env -u GTPATH \"$vantrel\""
 expect_error_screen fatalVantrel "Please define GTPATH and re-run Vantrel"
 
-# --- A terminal smaller than 80 x 25 gets no screen ------------------------
+# --- A terminal smaller than 80 x 25, or a dry run, gets no screen ---------
 # As without a terminal: the one error line, nothing drawn, the pane as it was.
-for size in "79 25" "80 24"; do
-  name=small${size/ /x}
-  # shellcheck disable=SC2086 # the size is two words
-  start "$name" "env -u GTPATH \"$vantrel\"" $size
+for case in "small79x25 79 25 -" "small80x24 80 24 -" "dryRun 80 25 -n"; do
+  read -r name columns rows option <<<"$case"
+  [ "$option" != - ] || option=
+  start "$name" "env -u GTPATH \"$vantrel\" $option" "$columns" "$rows"
   if ! wait_for "$work/$name.exit" 100; then
     fail "$name: the program did not end"
     continue
