@@ -39,7 +39,7 @@ struct RunContext {
   RouteTable routeTable;
 };
 
-// What became of one selected report.
+// What became of one selected report (in a dry run: what would have).
 enum class ReportOutcome {
   kRebuilt,         // message rewritten, record marked
   kAlreadyRebuilt,  // rewritten by an earlier run that stopped: only the record marked
