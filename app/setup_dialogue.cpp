@@ -126,9 +126,11 @@ void AskQuestions(Settings& settings) {
   WriteLine("Thankyou for using Vantrel");
 }
 
-// The file's lines come in another order than the questions.
+// The file's lines come in another order than the questions. It is
+// written beside the old one and renamed over it, so that a failed write
+// leaves the old settings whole.
 void WriteSettingsFile(const Settings& settings, const std::string& name) {
-  TextWriter cnf = TextWriter::Create(name);
+  TextWriter cnf = TextWriter::CreateReplacing(name);
   cnf.WriteLine("OD=" + UpperCase(settings.dayLimit));
   cnf.WriteLine("RF=" + UpperCase(settings.routingFileName));
   cnf.WriteLine("MD=" + UpperCase(settings.mailDrive));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -179,6 +180,42 @@ TEST_F(SetupDialogueTest, InputEndingBeforeTheLastAnswerWritesNothing) {
     EXPECT_EQ(run.end->line, "Setup input ended early: VANTREL.CNF not written");
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(tree_.Read("VANTREL.CNF"), existing);
+  }
+}
+
+// The new file is written beside the old one and renamed over it, so a
+// failing write at any moment leaves the old settings as they were.
+TEST_F(SetupDialogueTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string old = Dos("OD=30\nRF=ROUTE.BBS\nMD=E\nVE=15\n");
+  std::int64_t operations = 0;
+  {
+    tree_.Write("VANTREL.CNF", old);
+    ResetFileOperationCount();
+    ExpectNormalEnd(Run("D\nR\n7\n16\n"));
+    operations = FileOperationCount();
+  }
+  ASSERT_GT(operations, 0);
+  for (std::int64_t n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("failing operation " + std::to_string(n));
+    tree_.Write("VANTREL.CNF", old);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(n);
+    const SetupRun run = Run("D\nR\n7\n16\n");
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(run.end.has_value());
+    const std::string now = tree_.Read("VANTREL.CNF");
+    if (run.end->kind == EndKind::kNormal) {
+      EXPECT_EQ(now, Dos("OD=7\nRF=R\nMD=D\nVE=16\n"));
+    } else {
+      EXPECT_EQ(run.end->kind, EndKind::kRuntimeError);
+      EXPECT_TRUE(now == old || now == Dos("OD=7\nRF=R\nMD=D\nVE=16\n")) << now;
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.root())) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
   }
 }
 
