@@ -26,7 +26,8 @@ constexpr int kSavedScreenSlot = 1;
 
 // The line for standard error of a report left as it was.
 std::string LeftUnchangedLine(const ReportResult& result) {
-  return "Left unchanged: " + result.messageFile + " (" + result.reason + ")";
+  return "Left unchanged: " + result.messageFile + ", message " +
+         std::to_string(result.messageNumber) + " (" + result.reason + ")";
 }
 
 // A normal run: the scan on the status screen, and the user's screen given

@@ -106,6 +106,11 @@ int Unlink(const std::string& path) {
   return Counted([&] { return ::unlink(path.c_str()); });
 }
 
+int CheckStatus(const std::string& path, struct stat& info) {
+  CallHook("check", path);
+  return Counted([&] { return ::stat(path.c_str(), &info); });
+}
+
 int LinkStatus(const std::string& path, struct stat& info) {
   return Counted([&] { return ::lstat(path.c_str(), &info); });
 }

@@ -96,7 +96,8 @@ bool IsCannotOpen(int errnoValue) {
 
 // Opens a DOS name for reading; -1 when it cannot be opened and the caller
 // only tries (a failure of the disk itself still stops the run).
-int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath) {
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
+                   struct stat* status) {
   const Resolved resolved = Resolve(dosName);
   if (!resolved.hostPath) {
     if (tryOnly) return -1;
@@ -117,6 +118,7 @@ int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath
     RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
   }
   if (hostPath != nullptr) *hostPath = *resolved.hostPath;
+  if (status != nullptr) *status = info;
   return fd;
 }
 

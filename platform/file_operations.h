@@ -32,6 +32,9 @@ int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
 int Lock(int fd, int operation);  // flock
 int LinkStatus(const std::string& path, struct stat& info);  // lstat
+// stat of a file about to be replaced, to see whether it changed since it
+// was read; the hook sees it as "check".
+int CheckStatus(const std::string& path, struct stat& info);
 
 // Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
 // wait for its other end for ever. What the name turns out to be is then
@@ -72,8 +75,10 @@ bool IsCannotOpen(int errnoValue);
 // Opens a DOS name for reading. A file that cannot be opened (missing, a
 // directory, no access) gives -1 when `tryOnly`, else the run-time error
 // stop; a failure of the disk or the system stops the run either way.
-// `hostPath`, when given, receives the path the name resolved to.
-int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr);
+// `hostPath`, when given, receives the path the name resolved to, and
+// `status` the status of the file opened.
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
+                   struct stat* status = nullptr);
 
 // Ends with the run-time error stop for errno, in the caller's kind.
 [[noreturn]] void StopFor(int errnoValue, bool writing, std::string_view what,

@@ -27,6 +27,7 @@ struct LineStream::State {
 
   std::string dosName;
   std::string hostPath;
+  FileIdentity identity;
   int fd;
   std::size_t headCapacity;
   std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
@@ -103,10 +104,12 @@ LineStream::~LineStream() = default;
 std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
                                               std::size_t headCapacity) {
   std::string hostPath;
-  const int fd = ops::OpenForReading(dosName, true, &hostPath);
+  struct stat status {};
+  const int fd = ops::OpenForReading(dosName, true, &hostPath, &status);
   if (fd < 0) return std::nullopt;
   auto state = std::make_unique<State>(dosName, fd, headCapacity);
   state->hostPath = std::move(hostPath);
+  state->identity = IdentityOf(status);
   return LineStream(std::move(state));
 }
 
@@ -121,6 +124,8 @@ bool LineStream::NextLine(std::string& head) {
 }
 
 const std::string& LineStream::hostPath() const { return state_->hostPath; }
+
+const FileIdentity& LineStream::identity() const { return state_->identity; }
 
 void LineStream::CopyLine(ByteSink& to) {
   State& s = *state_;

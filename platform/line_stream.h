@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 namespace vantrel {
 
 // Where copied lines go.
@@ -41,6 +43,8 @@ class LineStream {
 
   // The host path the file's DOS name resolved to when it was opened.
   const std::string& hostPath() const;
+  // The version of the file that is read (its status when opened).
+  const FileIdentity& identity() const;
 
  private:
   struct State;

@@ -341,7 +341,7 @@ void TextWriter::Abandon() {
   state_.reset();  // the state closes the file and removes the temporary one
 }
 
-void TextWriter::Close() {
+void TextWriter::Prepare() {
   if (!state_ || state_->fd < 0) return;
   State& s = *state_;
   s.Flush();
@@ -354,6 +354,25 @@ void TextWriter::Close() {
   const int closed = ::close(s.fd);
   s.fd = -1;
   if (closed != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+}
+
+bool TextWriter::StillReplaces(const FileIdentity& read) {
+  if (!state_ || !state_->replacing) return true;
+  State& s = *state_;
+  struct stat now {};
+  if (ops::CheckStatus(s.targetPath, now) != 0) {
+    if (errno == ENOENT) return false;
+    ops::StopFor(errno, false, "cannot replace", s.dosName);
+  }
+  return IdentityOf(now) == read;
+}
+
+void TextWriter::Close() {
+  if (!state_) return;
+  State& s = *state_;
+  // Nothing left to do: closed, or an ordinary writer already prepared.
+  if (s.fd < 0 && (!s.replacing || s.temporaryPath.empty())) return;
+  Prepare();
   if (!s.replacing) return;
   if (ops::Rename(s.temporaryPath, s.targetPath) != 0) {
     const int error = errno;

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 namespace vantrel {
 
 enum class ReadMode { kOrdinary, kLossless };
@@ -87,6 +89,13 @@ class TextWriter {
   // Closes a replacing writer without replacing anything: its temporary
   // file is removed and the old file stays. For other writers, Close().
   void Abandon();
+  // For a replacing writer, every step of Close() before the rename: the new
+  // file complete on disk, with its attributes, but not yet in place.
+  void Prepare();
+  // For a replacing writer: whether the file it replaces is still the
+  // version `read` (nobody has changed it since it was read). A failing
+  // look is the run-time error stop; a file gone is a change.
+  bool StillReplaces(const FileIdentity& read);
   void Close();
 
  private:

@@ -21,6 +21,16 @@ namespace vantrel {
 
 namespace {
 
+// A message file that the host keeps changing while it is read is read at
+// most this often before it is left as it is.
+constexpr int kMostReadings = 3;
+
+// One reading of a report's message file and, when it is to be rebuilt,
+// its replacement; nullopt when the file changed before it could be
+// replaced (nothing was replaced then).
+std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord& record,
+                                           std::int64_t index);
+
 // VANTREL.TXT is free text: its lines are carried whole, but it ends at its
 // own end-of-file mark.
 constexpr std::size_t kHeaderLineCapacity = std::string::npos;
@@ -101,12 +111,23 @@ class NewMessage : public ByteSink {
     to.Write(shown);
   }
 
-  // Raises a kept failure, else puts the new file in place of the old one.
-  void Commit() {
+  // Raises a kept failure, else puts the new file in place of the old one,
+  // unless the old one is no longer the version `read` (the host changed it
+  // meanwhile): then nothing is replaced and the answer is false.
+  bool Commit(const FileIdentity& read) {
     if (!writer_ && !failure_) Guarded([&] { Spill(); });
     if (failure_) throw *failure_;
+    writer_->Prepare();
+    if (!writer_->StillReplaces(read)) {
+      writer_->Abandon();
+      writer_.reset();
+      return false;
+    }
+    // Here, after the change test and just before the rename, is the
+    // place for anything that must see the old file as it was read.
     writer_->Close();
     writer_.reset();
+    return true;
   }
 
  private:
@@ -241,12 +262,29 @@ void BuildTables(RunContext& run) {
 }
 
 ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::int64_t index) {
+  BuildTables(run);
+  run.progress.Status("Copying " + run.settings.messageExt.str() + " file to work area");
+  CheckReportSettings(run);
+  for (int reading = 1;; ++reading) {
+    if (std::optional<ReportResult> result = ReadAndRebuild(run, record, index)) return *result;
+    if (reading == kMostReadings) {
+      ReportResult result;
+      result.outcome = ReportOutcome::kLeftUnchanged;
+      result.recordIndex = index;
+      result.messageNumber = record.messageNumber();
+      result.messageFile = LocateMessage(run.settings, result.messageNumber).leafName;
+      result.reason = "changed during the run";
+      return result;
+    }
+  }
+}
+
+namespace {
+
+std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord& record,
+                                           std::int64_t index) {
   const Settings& settings = run.settings;
   const std::string& ext = settings.messageExt.str();
-  BuildTables(run);
-  run.progress.Status("Copying " + ext + " file to work area");
-  CheckReportSettings(run);
-
   ReportResult result;
   result.recordIndex = index;
   result.messageNumber = record.messageNumber();
@@ -337,8 +375,10 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
     return result;
   }
   run.progress.Status("Deleting work files and replacing " + ext + " file");
-  out.Commit();
+  if (!out.Commit(message->identity())) return std::nullopt;
   return result;
 }
+
+}  // namespace
 
 }  // namespace vantrel

@@ -58,13 +58,13 @@ const HostileCase kCases[] = {
      [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", Garbage(128 * 40, 7)); }, 0, ""},
     {"garbage report message file",
      [](const TempTree& t) { t.Write("c/MSGS/GTMSGS/00001.MSG", Garbage(8192, 8)); }, 0,
-     "Left unchanged: 00001.MSG (no conference table)\n"},
+     "Left unchanged: 00001.MSG, message 1 (no conference table)\n"},
     {"garbage GT16 message file",
      [](const TempTree& t) {
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=16\n"));
        t.Write("c/MSGS/GTMSGS/00001.MES", Garbage(8192, 9));
      },
-     0, "Left unchanged: 00001.MES (no section 0)\n"},
+     0, "Left unchanged: 00001.MES, message 1 (no section 0)\n"},
 
     // A directory where a file belongs.
     {"VANTREL.CNF a directory", [](const TempTree& t) { Directory(t, "c/GT/VANTREL.CNF"); }, 5,

@@ -111,5 +111,19 @@ TEST(RealHost, CountsAgesOnTheHostsClockSetBack) {
   }
 }
 
+TEST(RealHost, ALeftUnchangedLineNamesTheFileAndTheMessage) {
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=16\n"));
+  tree.Write("c/MSGS/GTMSGS/00001.MES", Dos("\x18SOM0\nfirst\n\x18SOM1\nsecond\n"));
+  tree.Write("c/MSGS/MESSAGE.CTL", ReportRecord(3));
+  const Snapshot before = Take(tree);
+  CaseEnv env({});
+  const RunResult run = RunOn(tree, kGtPath);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.error, "Left unchanged: 00001.MES, message 3 (no section 2)\n");
+  EXPECT_EQ(Take(tree), before);
+}
+
 }  // namespace
 }  // namespace vantrel::hostile

@@ -294,5 +294,48 @@ TEST(ReportPass, AFailureAtAnyFileOperationLeavesTheMessageWhole) {
   }
 }
 
+// The host appends a line to the message file each time the run is about
+// to replace it, as many times as a case says: the report is read and
+// rebuilt again with the new line, or, changed at all three readings, left
+// as the host has it.
+TEST(ReportPass, AMessageChangedBeforeItsRenameIsReadAgain) {
+  const std::string report = Dos(kMessageTop + kOldTable + kMessageTail);
+  const std::string rebuilt =
+      Dos(kMessageTop + kHeadings + kRebuiltSections + "Conferences end.\n" + kMessageTail);
+  const struct {
+    int changes;
+    std::string outcome;
+    int readings;
+  } cases[] = {
+      {0, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 1},
+      {1, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 2},
+      {2, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 3},
+      {3, "00001.MSG record 0 message 1: left unchanged (changed during the run)", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.changes) + " changes");
+    Host host;
+    RouteTheReport(host);
+    host.WriteMessage("00001.MSG", report);
+    const std::string path = host.tree.Path("BASE/GTMSGS/00001.MSG");
+    int changes = 0, readings = 0;
+    std::string appended;
+    SetFileOperationHookForTesting([&](std::string_view operation, const std::string& at) {
+      if (at != path) return;
+      if (operation == "open") ++readings;
+      if (operation != "check" || changes == c.changes) return;
+      ++changes;
+      const std::string line = Dos("Appended by the host " + std::to_string(changes) + "\n");
+      appended += line;
+      host.tree.Write("BASE/GTMSGS/00001.MSG", host.Message("00001.MSG") + line);
+    });
+    const ReportResult result = host.Rewrite(1);
+    SetFileOperationHookForTesting(nullptr);
+    EXPECT_EQ(Describe(result), c.outcome);
+    EXPECT_EQ(readings, c.readings);
+    EXPECT_EQ(host.Message("00001.MSG"), (c.changes == 3 ? report : rebuilt) + appended);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

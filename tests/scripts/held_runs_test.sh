@@ -4,6 +4,8 @@
 #   - a second run while the first one works ends at once with "MESSAGE.CTL
 #     is in use by another Vantrel run" and writes nothing; the first one
 #     then ends normally;
+#   - a line the host appends to a message file while the run works on it is
+#     in the rewritten report (the run reads it again);
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
 #     removes the temporary file, leaves the message as it was and still
 #     ends the run by that signal.
@@ -103,6 +105,24 @@ else
   fail "two runs: the first run was never held"
 fi
 
+# --- The host appends while the run works ------------------------------------
+tree=$scratch/appends
+make_tree "$tree"
+start "$tree" check:00001.MSG
+if wait_for 100 "$tree/release.held"; then
+  printf 'Appended by the host\r\n' >>"$tree/c/MSGS/GTMSGS/00001.MSG"
+  touch "$tree/release"
+  ended=0
+  wait "$run_pid" || ended=$?
+  [ "$ended" = 0 ] || fail "appends: the run ended with $ended: $(cat "$tree/stderr")"
+  grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+    fail "appends: the report was not rewritten"
+  [ "$(tail -n 1 "$tree/c/MSGS/GTMSGS/00001.MSG")" = $'Appended by the host\r' ] ||
+    fail "appends: the line the host appended is lost"
+else
+  fail "appends: the run was never held"
+fi
+
 # --- A signal just before the rename -----------------------------------------
 for signal in TERM INT HUP; do
   tree=$scratch/signal-$signal
@@ -123,4 +143,4 @@ for signal in TERM INT HUP; do
 done
 
 [ "$failures" = 0 ] || exit 1
-echo "PASS: a second run keeps out, a signal removes the temporary file"
+echo "PASS: a second run keeps out, a line the host appends is kept, a signal removes the temporary file"
