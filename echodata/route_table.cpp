@@ -52,13 +52,21 @@ bool IsEchoWord(std::string_view word) { return !word.empty() && word.front() ==
 // looked up in an index unless it brings wild cards of its own.
 class MailinNames {
  public:
-  explicit MailinNames(const std::string& mailDrive)
-      : entries_(ListDirectory(mailDrive + ":\\MAILIN")) {
+  explicit MailinNames(const std::string& mailDrive) : entries_(ReadMailin(mailDrive)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const std::string& name = entries_[i].name;
       if (name.size() < 5) continue;
       index_.emplace(KeyOf(name[0], std::string_view(name).substr(5)), i);
     }
+  }
+
+  // Without a mail drive or its MAILIN directory every echo would seem never
+  // to have arrived: the run ends instead.
+  static std::vector<DirectoryEntry> ReadMailin(const std::string& mailDrive) {
+    if (mailDrive.empty()) FatalError("No mail drive in VANTREL.CNF: please run Vantrel setup");
+    std::optional<std::vector<DirectoryEntry>> entries = ReadDirectory(mailDrive + ":\\MAILIN");
+    if (!entries) FatalError("No MAILIN directory on drive " + mailDrive + ":");
+    return std::move(*entries);
   }
 
   // The stamp of the first name matching "F????" + tail, or "0000".

@@ -3,14 +3,18 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/environment.h"
+#include "platform/file_operations.h"
 #include "platform/program_end.h"
 
 namespace vantrel {
@@ -265,6 +269,36 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
   while (const dirent* entry = readdir(dir.get())) {
     if (IsDotEntry(entry->d_name)) continue;
     entries.push_back(DirectoryEntry{entry->d_name, EntrySize(Join(*directory, entry->d_name))});
+  }
+  return entries;
+}
+
+std::optional<std::vector<DirectoryEntry>> ReadDirectory(std::string_view dosDirectory) {
+  const std::optional<std::string> directory = HostPath(dosDirectory);
+  if (!directory) return std::nullopt;
+  const int fd = file_operations::Open(*directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
+  }
+  DirHandle dir(fdopendir(fd));
+  if (!dir) {
+    const int error = errno;
+    ::close(fd);
+    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
+  }
+  std::vector<DirectoryEntry> entries;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) break;
+    if (IsDotEntry(entry->d_name)) continue;
+    entries.push_back(DirectoryEntry{entry->d_name, EntrySize(Join(*directory, entry->d_name))});
+  }
+  if (errno != 0) {
+    const int error = errno;
+    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
   }
   return entries;
 }

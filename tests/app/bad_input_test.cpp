@@ -40,7 +40,7 @@ const HostileCase kCases[] = {
     // Garbage in the host's files.
     {"garbage VANTREL.CNF",
      [](const TempTree& t) { t.Write("c/GT/VANTREL.CNF", Garbage(8192, 1)); }, 1,
-     "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"\n"},
+     "Error: No mail drive in VANTREL.CNF: please run Vantrel setup\n"},
     {"garbage SCHEDULE.BBS",
      [](const TempTree& t) { t.Write("c/GT/SCHEDULE.BBS", Garbage(8192, 2)); }, 0, "",
      [](const TempTree& t) { t.Write("c/GT/SCHEDULE.BBS", ""); }},
@@ -96,7 +96,7 @@ const HostileCase kCases[] = {
        fs::remove_all(t.Path("m/MAILIN"));
        t.Write("m/MAILIN", "not a directory");
      },
-     0, "", [](const TempTree& t) { fs::remove_all(t.Path("m/MAILIN")); }},
+     1, "Error: No MAILIN directory on drive M:\n"},
 
     // The control file and the message numbers.
     {"MESSAGE.CTL of 300 bytes",
@@ -150,10 +150,7 @@ const HostileCase kCases[] = {
      [](const TempTree& t) {
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=\0\nVE=15\n"s));
      },
-     0, "",
-     [](const TempTree& t) {
-       t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=\nVE=15\n"));
-     }},
+     1, "Error: No MAILIN directory on drive \0:\n"sv},
 };
 
 TEST(BadInput, SoundHostIsRewritten) {

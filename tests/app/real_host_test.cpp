@@ -125,5 +125,71 @@ TEST(RealHost, ALeftUnchangedLineNamesTheFileAndTheMessage) {
   EXPECT_EQ(Take(tree), before);
 }
 
+std::string SettingsFile(std::string_view od, std::string_view md, std::string_view ve) {
+  return Dos("OD=" + std::string(od) + "\nRF=ROUTING.BBS\nMD=" + std::string(md) +
+             "\nVE=" + std::string(ve) + "\n");
+}
+
+TEST(RealHost, TakesOnlyAWholeNumberOfDaysForOd) {
+  const std::pair<std::string, bool> cases[] = {
+      {"14", true},         {"  +14", true}, {"0", true},   {"32767", true},  {"00030", true},
+      {"two weeks", false}, {"-0", false},   {"-1", false}, {"32768", false}, {"14 ", false},
+      {"", false},          {"+", false},    {"  ", false}, {"1e3", false},   {"+-1", false},
+  };
+  for (const auto& [od, usable] : cases) {
+    SCOPED_TRACE("OD '" + od + "'");
+    TempTree tree;
+    WriteHost(tree);
+    tree.Write("c/GT/VANTREL.CNF", SettingsFile(od, "M", "15"));
+    const Snapshot before = Take(tree);
+    CaseEnv env({});
+    const RunResult run = RunOn(tree, kGtPath);
+    if (usable) {
+      EXPECT_EQ(run.exitCode, 0) << run.error;
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.error, "Error: OD in VANTREL.CNF must be a number of days\n");
+      EXPECT_EQ(Take(tree), before);
+    }
+  }
+}
+
+// Every wrong setting at once, then mended one by one: each end comes in
+// its turn, and none writes anything.
+TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
+  struct Step {
+    std::string od, md, ve;
+    Env env;
+    std::string error;
+  };
+  const Env bothDates = {{"VANTREL_TODAY", "1995-03-15"}, {"VANTREL_YEARS_BACK", "28"}};
+  const Step steps[] = {
+      {"soon", "", "17", bothDates,
+       "Error: No mail drive in VANTREL.CNF: please run Vantrel setup\n"},
+      {"soon", "X", "17", bothDates, "Error: No MAILIN directory on drive X:\n"},
+      {"soon", "M", "17", bothDates,
+       "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"\n"},
+      {"soon", "M", "15", bothDates, "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
+      {"soon", "M", "15", {}, "Error: OD in VANTREL.CNF must be a number of days\n"},
+      {"14", "M", "15", {}, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.error);
+    TempTree tree;
+    WriteHost(tree);
+    tree.MakeDirectory("x");
+    tree.Write("c/GT/VANTREL.CNF", SettingsFile(step.od, step.md, step.ve));
+    const Snapshot before = Take(tree);
+    testing::ScopedEnv driveX("VANTREL_DRIVE_X", tree.Path("x"));
+    CaseEnv env(step.env);
+    const RunResult run = RunOn(tree, kGtPath);
+    EXPECT_EQ(run.error, step.error);
+    EXPECT_EQ(run.exitCode, step.error.empty() ? 0 : 1);
+    if (!step.error.empty()) {
+      EXPECT_EQ(Take(tree), before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::hostile

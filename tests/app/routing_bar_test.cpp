@@ -63,6 +63,7 @@ TEST(RoutingBar, FillsAgainstTheStartUpCount) {
     settings.routingFileName = "ROUTING.BBS";
     settings.mailDrive = "M";
     tree.Write("GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\n" + c.echoLines));
+    tree.MakeDirectory("mail/MAILIN");
     TheScreen().Reset();
     StatusDisplay display(CountRoutedEchoes(settings));
     ReadRouteTable(settings, display);

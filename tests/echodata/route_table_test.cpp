@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "host/progress.h"
 #include "host/settings.h"
 #include "platform/dos_names.h"
+#include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/recorded_progress.h"
 
@@ -34,6 +37,7 @@ class RouteTableTest : public ::testing::Test {
     settings.routingFileName = "ROUTING.BBS";
     settings.echoListPath = "C:\\GT\\ECHOLIST.BBS";
     settings.mailDrive = "M";
+    tree.MakeDirectory("mail/MAILIN");
   }
 
   void WriteRouting(const std::string& lines) { tree.Write("GT/ROUTING.BBS", Dos(lines)); }
@@ -167,6 +171,7 @@ TEST_F(RouteTableTest, StampIsThatOfTheFirstMatchInDirectoryOrder) {
 }
 
 TEST_F(RouteTableTest, MailinDirectoryIsFoundInAnotherLetterCase) {
+  std::filesystem::remove(tree.Path("mail/MAILIN"));
   tree.Write("mail/MailIn/F0001DEF.EAB", "");
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
   CountAndRead();
@@ -174,17 +179,67 @@ TEST_F(RouteTableTest, MailinDirectoryIsFoundInAnotherLetterCase) {
   EXPECT_EQ(table.entries[0].stamp.str(), "0001");
 }
 
-TEST_F(RouteTableTest, WithoutMailinEveryStampIsZero) {
-  tree.MakeDirectory("mail");
-  WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx EOTHER\n");
-  for (const char* drive : {"M", ""}) {
-    SCOPED_TRACE(std::string("mail drive '") + drive + "'");
-    settings.mailDrive = drive;
-    RouteTable fresh;
-    ASSERT_EQ(EndOf([&] { fresh = ReadRouteTable(settings, progress); }), std::nullopt);
-    ASSERT_EQ(fresh.entries.size(), 2u);
-    EXPECT_EQ(fresh.entries[0].stamp.str(), "0000");
-    EXPECT_EQ(fresh.entries[1].stamp.str(), "0000");
+// Without a mail drive or its MAILIN directory every echo would seem never
+// to have arrived; the first echo line ends the build instead.
+TEST_F(RouteTableTest, AMissingOrUnreadableMailinEndsTheBuildAtItsFirstEchoLine) {
+  const struct {
+    const char* what;
+    std::string mailDrive;
+    std::function<void(const TempTree&)> spoil;
+    std::string line;
+  } cases[] = {
+      {"no mail drive", "", [](const TempTree&) {},
+       "No mail drive in VANTREL.CNF: please run Vantrel setup"},
+      {"no MAILIN", "M", [](const TempTree& t) { std::filesystem::remove(t.Path("mail/MAILIN")); },
+       "No MAILIN directory on drive M:"},
+      {"MAILIN a file", "M",
+       [](const TempTree& t) {
+         std::filesystem::remove(t.Path("mail/MAILIN"));
+         t.Write("mail/MAILIN", "x");
+       },
+       "No MAILIN directory on drive M:"},
+      {"a drive of two letters", "M:", [](const TempTree&) {}, "No MAILIN directory on drive M::"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    ScopedEnv driveC{"VANTREL_DRIVE_C", tree.root()};
+    ScopedEnv driveM{"VANTREL_DRIVE_M", tree.Path("mail")};
+    tree.MakeDirectory("mail/MAILIN");
+    c.spoil(tree);
+    settings.mailDrive = c.mailDrive;
+    // A file without echo lines looks at nothing.
+    tree.Write("GT/ROUTING.BBS", Dos(std::string(kSection) + "x AONE\nEND\nx EABCDEF\n"));
+    EXPECT_EQ(EndOf([&] { ReadRouteTable(settings, progress); }), std::nullopt);
+    tree.Write("GT/ROUTING.BBS", Dos(std::string(kSection) + "x AONE\nx EABCDEF y 1/1\n"));
+    const std::optional<ProgramEnd> end = EndOf([&] { ReadRouteTable(settings, progress); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kFatal);
+    EXPECT_EQ(end->line, c.line);
+  }
+}
+
+TEST_F(RouteTableTest, AMailinThatCannotBeReadIsARunTimeErrorNamingIt) {
+  WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
+  // The operation that opens MAILIN, found in a first build.
+  std::int64_t mailinOpen = 0;
+  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (operation == "open" && path.ends_with("/MAILIN")) mailinOpen = FileOperationCount() + 1;
+  });
+  ResetFileOperationCount();
+  ReadRouteTable(settings, progress);
+  SetFileOperationHookForTesting(nullptr);
+  ASSERT_GT(mailinOpen, 0);
+  for (const int error : {EACCES, EIO}) {
+    SCOPED_TRACE(error);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(mailinOpen, error);
+    const auto end = EndOf([&] { ReadRouteTable(settings, progress); });
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->line, error == EACCES
+                             ? "Runtime error 5: cannot read M:\\MAILIN (Permission denied)"
+                             : "Runtime error 100: cannot read M:\\MAILIN (Input/output error)");
   }
 }
 

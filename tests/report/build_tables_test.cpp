@@ -37,6 +37,7 @@ class BuildTablesTest : public ::testing::Test {
     settings.mailDrive = "M";
     options.showEchoNames = false;
     tree.Write("GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\nx EABCDEF y 1/1\n"));
+    tree.MakeDirectory("mail/MAILIN");
   }
 
   TempTree tree;

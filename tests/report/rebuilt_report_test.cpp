@@ -90,13 +90,13 @@ TEST(ReportPass, ReportWithoutLinesKeepsOnlyTheHeadingsUnlessShowNone) {
                 kMessageTail));
 }
 
-TEST(ReportPass, DayLimitIsReadAsANumberOrZero) {
+TEST(ReportPass, DayLimitIsReadAsANumber) {
   struct Case {
     const char* dayLimit;
     const char* title;
   } cases[] = {
-      {"14 ", " Echos that I have not seen for 0 days or more:"},
-      {" -3", " Echos that I have not seen for -3 days or more:"},
+      {"  +0", " Echos that I have not seen for 0 days or more:"},
+      {"+000", " Echos that I have not seen for 0 days or more:"},
   };
   const std::string echo = "   +    EFIDONE        Fido news";
   for (const Case& c : cases) {
