@@ -30,9 +30,16 @@ std::string LeftUnchangedLine(const ReportResult& result) {
          std::to_string(result.messageNumber) + " (" + result.reason + ")";
 }
 
+// What a scan gives: each selected report, and the bytes after the last
+// whole record of MESSAGE.CTL, left as they are.
+struct ScanOutcome {
+  std::vector<ReportResult> results;
+  std::uint64_t partialRecordBytes = 0;
+};
+
 // A normal run: the scan on the status screen, and the user's screen given
 // back at the end.
-std::vector<ReportResult> RunOnStatusScreen(const Settings& settings, const RunOptions& options) {
+ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& options) {
   Screen& screen = TheScreen();
   const int startColumn = screen.CursorColumn();
   const int startRow = screen.CursorRow();
@@ -46,7 +53,8 @@ std::vector<ReportResult> RunOnStatusScreen(const Settings& settings, const RunO
 
   StatusDisplay display(CountRoutedEchoes(settings));
   RunContext run(settings, options, display);
-  std::vector<ReportResult> results = ScanControlFile(run);
+  ScanOutcome outcome{ScanControlFile(run), 0};
+  outcome.partialRecordBytes = run.partialRecordBytes;
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -54,7 +62,7 @@ std::vector<ReportResult> RunOnStatusScreen(const Settings& settings, const RunO
   ReleaseSlot(kSavedScreenSlot);
   ShowCursorNormal();
   PresentScreen();
-  return results;
+  return outcome;
 }
 
 // Each report's new text, as the dry run makes it, straight to standard
@@ -69,13 +77,15 @@ class StandardOutputSink : public ByteSink {
 
 // A dry run: no screen; the routed echoes are still counted, as a normal
 // run reads everything it reads.
-std::vector<ReportResult> DryRun(const Settings& settings, const RunOptions& options) {
+ScanOutcome DryRun(const Settings& settings, const RunOptions& options) {
   CountRoutedEchoes(settings);
   SilentProgress silent;
   StandardOutputSink shown;
   RunContext run(settings, options, silent);
   run.dryRunOutput = &shown;
-  return ScanControlFile(run);
+  ScanOutcome outcome{ScanControlFile(run), 0};
+  outcome.partialRecordBytes = run.partialRecordBytes;
+  return outcome;
 }
 
 }  // namespace
@@ -94,14 +104,19 @@ ClosingLines RunVantrel(const CommandLine& commandLine) {
   ReadSwitches(commandLine, options);
 
   const bool dryRun = commandLine.Has("--dry-run");
-  const std::vector<ReportResult> results =
+  const ScanOutcome outcome =
       dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options);
+  const std::vector<ReportResult>& results = outcome.results;
 
   ClosingLines closing;
   for (const ReportResult& result : results) {
     if (result.outcome == ReportOutcome::kLeftUnchanged) {
       closing.error.push_back(LeftUnchangedLine(result));
     }
+  }
+  if (outcome.partialRecordBytes > 0) {
+    closing.error.push_back("MESSAGE.CTL ends in a partial record of " +
+                            std::to_string(outcome.partialRecordBytes) + " bytes, left as it is");
   }
   if (commandLine.Has("--verbose")) closing.output = SummaryLines(results, dryRun);
   return closing;

@@ -69,7 +69,9 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
   run.progress.Status(kLookingStatus);
   std::int32_t controlIndex = 0;
   ControlRecord record;
-  while (!controlFile->AtEnd()) {
+  // Only whole records are read; bytes after the last of them stay as they
+  // are (a record the host is still writing, or a damaged tail).
+  while (controlFile->Position() + kRecordSize <= controlFile->SizeInBytes()) {
     ++controlIndex;
     run.progress.ControlBar(controlIndex, controlTotal);
     const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);
@@ -91,6 +93,7 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
     results.push_back(std::move(result));
     run.progress.Status(kLookingStatus);
   }
+  run.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
   controlFile->Close();
   return results;
 }

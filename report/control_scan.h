@@ -14,7 +14,8 @@ namespace vantrel {
 
 // Reads every record of messageBase + "\MESSAGE.CTL" and rewrites the
 // report of each selected one, in file order. Ends the run when there is no
-// MESSAGE.CTL. Returns what became of each selected report.
+// MESSAGE.CTL. Returns what became of each selected report; the bytes after
+// the last whole record, left as they are, go to run.partialRecordBytes.
 std::vector<ReportResult> ScanControlFile(RunContext& run);
 
 // Whether a control record is an echomail report message for this system

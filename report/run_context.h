@@ -35,6 +35,8 @@ struct RunContext {
   bool tablesBuilt = false;
   // The settings that only a report uses, tested once, at the first one.
   bool reportSettingsChecked = false;
+  // Bytes after MESSAGE.CTL's last whole record, left as they are.
+  std::uint64_t partialRecordBytes = 0;
   std::optional<EchoList> echoList;  // only when echo names are shown
   RouteTable routeTable;
 };

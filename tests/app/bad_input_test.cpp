@@ -104,7 +104,7 @@ const HostileCase kCases[] = {
        t.Write("c/MSGS/MESSAGE.CTL",
                PlainRecord(2) + PlainRecord(3) + ReportRecord(1).substr(0, 44));
      },
-     100, "Runtime error 100: cannot read C:\\MSGS\\MESSAGE.CTL\n"},
+     0, "MESSAGE.CTL ends in a partial record of 44 bytes, left as it is\n"},
     {"empty MESSAGE.CTL", [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ""); }, 0, ""},
     {"report whose message file is missing",
      [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(7) + ReportRecord(1)); }, 1,

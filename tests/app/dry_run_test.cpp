@@ -91,7 +91,7 @@ TEST(DryRun, AReportLeftUnchangedShowsNothingAndIsNamedOnStandardError) {
   const RunResult run = RunOn(tree, kGtPath, {"-n"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error, "Left unchanged: 00001.MSG (no conference table)\n");
+  EXPECT_EQ(run.error, "Left unchanged: 00001.MSG, message 1 (no conference table)\n");
   EXPECT_EQ(Take(tree), before);
 }
 
@@ -189,7 +189,7 @@ TEST(Verbose, SaysWhatBecameOfEachReportAtTheNormalEnd) {
                 "\n"
                 "Would mark 00004.MSG, message 4 (already rebuilt)\n"
                 "2 reports would be rewritten, 1 left unchanged\n");
-  EXPECT_EQ(dry.error, "Left unchanged: 00003.MSG (no conference table)\n");
+  EXPECT_EQ(dry.error, "Left unchanged: 00003.MSG, message 3 (no conference table)\n");
 
   const RunResult run = RunOn(tree, kGtPath, {"--verbose"});
   EXPECT_EQ(run.exitCode, 0);
@@ -197,7 +197,7 @@ TEST(Verbose, SaysWhatBecameOfEachReportAtTheNormalEnd) {
                             "\n"
                             "Marked 00004.MSG, message 4 (already rebuilt)\n"
                             "2 reports rewritten, 1 left unchanged\n");
-  EXPECT_EQ(run.error, "Left unchanged: 00003.MSG (no conference table)\n");
+  EXPECT_EQ(run.error, "Left unchanged: 00003.MSG, message 3 (no conference table)\n");
 
   // Nothing is left to do, and an end that is not normal says no more.
   EXPECT_EQ(RunOn(tree, kGtPath, {"-v"}).output, "0 reports rewritten, 1 left unchanged\n");

@@ -111,17 +111,22 @@ TEST(RealHost, CountsAgesOnTheHostsClockSetBack) {
   }
 }
 
-TEST(RealHost, ALeftUnchangedLineNamesTheFileAndTheMessage) {
+// The closing lines on standard error: each report left unchanged, named by
+// file and message, then the partial record at MESSAGE.CTL's end.
+TEST(RealHost, ClosingLinesNameTheMessageAndThePartialRecord) {
   TempTree tree;
   WriteHost(tree);
   tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=16\n"));
   tree.Write("c/MSGS/GTMSGS/00001.MES", Dos("\x18SOM0\nfirst\n\x18SOM1\nsecond\n"));
-  tree.Write("c/MSGS/MESSAGE.CTL", ReportRecord(3));
+  tree.Write("c/MSGS/MESSAGE.CTL", ReportRecord(3) + ReportRecord(2) + std::string(100, 'x'));
   const Snapshot before = Take(tree);
   CaseEnv env({});
   const RunResult run = RunOn(tree, kGtPath);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.error, "Left unchanged: 00001.MES, message 3 (no section 2)\n");
+  EXPECT_EQ(run.error,
+            "Left unchanged: 00001.MES, message 3 (no section 2)\n"
+            "Left unchanged: 00001.MES, message 2 (no conference table)\n"
+            "MESSAGE.CTL ends in a partial record of 100 bytes, left as it is\n");
   EXPECT_EQ(Take(tree), before);
 }
 

@@ -100,6 +100,7 @@ struct ScanTree {
     RunContext run(settings, options, progress);
     const auto end = EndOf([&] { results = ScanControlFile(run); });
     tablesBuilt = run.tablesBuilt;
+    partialRecordBytes = run.partialRecordBytes;
     return end;
   }
   // The names in the current directory.
@@ -119,6 +120,7 @@ struct ScanTree {
   RecordedProgress progress;
   std::vector<ReportResult> results;
   bool tablesBuilt = false;
+  std::uint64_t partialRecordBytes = 0;
 };
 
 // What the current directory holds when the host's files are all it holds.
@@ -219,7 +221,7 @@ TEST(ScanControlFile, ReadsMessageNumbersAboveThirtyTwoThousandAsUnsigned) {
       std::vector<std::string>{"40000.MSG record 0 message 40000: rebuilt, lines 0 0 0 0 0 1"});
 }
 
-TEST(ScanControlFile, HandlesWholeRecordsThenStopsOnAShortOne) {
+TEST(ScanControlFile, HandlesWholeRecordsAndLeavesAPartialOneAsItIs) {
   ScanTree host;
   const std::string first = MakeRecord({.number = 1});
   const std::string second = MakeRecord({.number = 2});
@@ -228,12 +230,10 @@ TEST(ScanControlFile, HandlesWholeRecordsThenStopsOnAShortOne) {
   host.WriteMessage("00001.MSG", kReport);
   host.WriteMessage("00002.MSG", kReport);
 
-  const auto end = host.Scan();
-  ASSERT_TRUE(end);
-  EXPECT_EQ(end->kind, EndKind::kRuntimeError);
-  EXPECT_EQ(end->exitCode, kDiskReadError);
+  ASSERT_FALSE(host.Scan());
   // The bar's total counts whole records only.
-  EXPECT_EQ(host.progress.controlBar, (Bars{{1, 2}, {2, 2}, {3, 2}}));
+  EXPECT_EQ(host.progress.controlBar, (Bars{{1, 2}, {2, 2}}));
+  EXPECT_EQ(host.partialRecordBytes, 44u);
   EXPECT_EQ(host.Control(), WithSubject(first, "ECHOMAIL REPORT (NT)") +
                                 WithSubject(second, "ECHOMAIL REPORT (NT)") + rest);
   EXPECT_EQ(host.Message("00001.MSG"), kRebuiltReport);
