@@ -52,9 +52,9 @@ bool IsEchoWord(std::string_view word) { return !word.empty() && word.front() ==
 // looked up in an index unless it brings wild cards of its own.
 class MailinNames {
  public:
-  explicit MailinNames(const std::string& mailDrive) : entries_(ReadMailin(mailDrive)) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const std::string& name = entries_[i].name;
+  explicit MailinNames(const std::string& mailDrive) : names_(ReadMailin(mailDrive)) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const std::string& name = names_[i];
       if (name.size() < 5) continue;
       index_.emplace(KeyOf(name[0], std::string_view(name).substr(5)), i);
     }
@@ -62,17 +62,17 @@ class MailinNames {
 
   // Without a mail drive or its MAILIN directory every echo would seem never
   // to have arrived: the run ends instead.
-  static std::vector<DirectoryEntry> ReadMailin(const std::string& mailDrive) {
+  static std::vector<std::string> ReadMailin(const std::string& mailDrive) {
     if (mailDrive.empty()) FatalError("No mail drive in VANTREL.CNF: please run Vantrel setup");
-    std::optional<std::vector<DirectoryEntry>> entries = ReadDirectory(mailDrive + ":\\MAILIN");
-    if (!entries) FatalError("No MAILIN directory on drive " + mailDrive + ":");
-    return std::move(*entries);
+    std::optional<std::vector<std::string>> names = ReadDirectoryNames(mailDrive + ":\\MAILIN");
+    if (!names) FatalError("No MAILIN directory on drive " + mailDrive + ":");
+    return std::move(*names);
   }
 
   // The stamp of the first name matching "F????" + tail, or "0000".
   std::string StampFor(const std::string& tail) const {
-    const DirectoryEntry* match = FirstMatch(tail);
-    return match ? MidChars(match->name, 2, 4) : std::string(kNoStamp);
+    const std::string* match = FirstMatch(tail);
+    return match ? MidChars(*match, 2, 4) : std::string(kNoStamp);
   }
 
  private:
@@ -85,22 +85,22 @@ class MailinNames {
     return UpperCase(key);
   }
 
-  const DirectoryEntry* FirstMatch(const std::string& tail) const {
+  const std::string* FirstMatch(const std::string& tail) const {
     // A separator in the tag part would name another directory, and a NUL
     // names no file: neither finds anything in MAILIN.
     if (tail.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) return nullptr;
     if (tail.find('?') == std::string::npos) {
       auto it = index_.find(KeyOf('F', tail));
-      return it == index_.end() ? nullptr : &entries_[it->second];
+      return it == index_.end() ? nullptr : &names_[it->second];
     }
     std::string pattern = "F????" + tail;
-    for (const DirectoryEntry& entry : entries_) {
-      if (MatchesDosPattern(pattern, entry.name)) return &entry;
+    for (const std::string& name : names_) {
+      if (MatchesDosPattern(pattern, name)) return &name;
     }
     return nullptr;
   }
 
-  std::vector<DirectoryEntry> entries_;
+  std::vector<std::string> names_;  // in directory order
   std::unordered_map<std::string, std::size_t> index_;
 };
 

@@ -273,7 +273,7 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
   return entries;
 }
 
-std::optional<std::vector<DirectoryEntry>> ReadDirectory(std::string_view dosDirectory) {
+std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory) {
   const std::optional<std::string> directory = HostPath(dosDirectory);
   if (!directory) return std::nullopt;
   const int fd = file_operations::Open(*directory, O_RDONLY | O_DIRECTORY);
@@ -288,19 +288,18 @@ std::optional<std::vector<DirectoryEntry>> ReadDirectory(std::string_view dosDir
     ::close(fd);
     RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
   }
-  std::vector<DirectoryEntry> entries;
+  std::vector<std::string> names;
   while (true) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) break;
-    if (IsDotEntry(entry->d_name)) continue;
-    entries.push_back(DirectoryEntry{entry->d_name, EntrySize(Join(*directory, entry->d_name))});
+    if (!IsDotEntry(entry->d_name)) names.emplace_back(entry->d_name);
   }
   if (errno != 0) {
     const int error = errno;
     RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
   }
-  return entries;
+  return names;
 }
 
 bool HostEntryExists(const std::string& hostPath) {

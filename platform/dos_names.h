@@ -43,11 +43,12 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern);
 // Every entry of a directory in the order the directory lists them (without
 // "." and ".."); empty when the directory does not exist.
 std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory);
-// The same for a directory that must be read: nullopt when there is no such
+// The names (only: no size is looked up) of a directory that must be read,
+// in the order the directory lists them: nullopt when there is no such
 // directory (nothing of that name, or not a directory); a directory that is
 // there but cannot be read (no permission, an I/O error) ends with the
 // run-time error stop, naming it.
-std::optional<std::vector<DirectoryEntry>> ReadDirectory(std::string_view dosDirectory);
+std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory);
 
 // Whether a resolved host path still names an existing entry (one stat).
 bool HostEntryExists(const std::string& hostPath);
