@@ -88,6 +88,10 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) {
   return Counted([&] { return ::pwrite(fd, buffer, size, offset); });
 }
 
+int Status(int fd, struct stat& info) {
+  return Counted([&] { return ::fstat(fd, &info); });
+}
+
 int Sync(int fd) {
   return Counted([&] { return ::fsync(fd); });
 }

@@ -26,6 +26,7 @@ ssize_t Read(int fd, void* buffer, std::size_t size);
 ssize_t Write(int fd, const void* buffer, std::size_t size);
 ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset);         // pread
 ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset);  // pwrite
+int Status(int fd, struct stat& info);  // fstat
 int Sync(int fd);      // fsync
 int SyncData(int fd);  // fdatasync
 int Rename(const std::string& from, const std::string& to);

@@ -84,7 +84,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
 
 std::uint64_t RecordFile::SizeInBytes() {
   struct stat info {};
-  if (fstat(state_->fd, &info) != 0) ops::StopFor(errno, false, "cannot read", state_->dosName);
+  if (ops::Status(state_->fd, info) != 0) {
+    ops::StopFor(errno, false, "cannot read", state_->dosName);
+  }
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -94,6 +96,11 @@ bool RecordFile::AtEnd() {
   // Bytes in hand lie before the end; only an empty block asks the file.
   if (state_->Buffered() > 0) return false;
   return state_->position >= SizeInBytes();
+}
+
+bool RecordFile::HasWholeRecord() {
+  if (state_->Buffered() < kRecordSize) state_->Fill();
+  return state_->Buffered() >= kRecordSize;
 }
 
 void RecordFile::Read(RecordBytes& record) {

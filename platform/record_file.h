@@ -38,6 +38,9 @@ class RecordFile {
   std::uint64_t SizeInBytes();
   std::uint64_t Position() const;  // bytes read so far
   bool AtEnd();                    // position at or past the end, in bytes
+  // Whether a whole record is left to read; asks the file only when the
+  // block in hand holds none.
+  bool HasWholeRecord();
   // The next record.
   void Read(RecordBytes& record);
   // Record `index` (counted from 0) read again from the file, changed by

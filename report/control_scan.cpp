@@ -71,7 +71,7 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
   ControlRecord record;
   // Only whole records are read; bytes after the last of them stay as they
   // are (a record the host is still writing, or a damaged tail).
-  while (controlFile->Position() + kRecordSize <= controlFile->SizeInBytes()) {
+  while (controlFile->HasWholeRecord()) {
     ++controlIndex;
     run.progress.ControlBar(controlIndex, controlTotal);
     const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);

@@ -152,12 +152,12 @@ TEST(RecordFile, ReadsManyRecordsInFewOperations) {
   ResetFileOperationCount();
   RecordBytes record{};
   int records = 0;
-  while (!file->AtEnd()) {
+  while (file->HasWholeRecord()) {
     file->Read(record);
     ++records;
   }
   EXPECT_EQ(records, 2000);
-  // 2000 records are four blocks of 512.
+  // 2000 records are four blocks of 512, and one read that finds the end.
   EXPECT_LE(FileOperationCount(), 6);
 }
 

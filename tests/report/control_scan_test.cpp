@@ -250,6 +250,22 @@ TEST(ScanControlFile, EmptyControlFileChangesNothing) {
   EXPECT_TRUE(host.results.empty());
 }
 
+// MESSAGE.CTL is read in blocks: the file operations of a scan do not grow
+// with its records (the bar still moves for each one).
+TEST(ScanControlFile, ReadsManyRecordsInFewFileOperations) {
+  for (int records : {2000, 8000}) {
+    SCOPED_TRACE(records);
+    ScanTree host;
+    std::string control;
+    for (int i = 0; i < records; ++i) control += MakeRecord({.subject = "Hello"});
+    host.WriteControl(control);
+    ResetFileOperationCount();
+    ASSERT_FALSE(host.Scan());
+    EXPECT_LT(FileOperationCount(), 10 + records / 512 * 2);
+    EXPECT_EQ(host.progress.controlBar.size(), static_cast<std::size_t>(records));
+  }
+}
+
 TEST(ScanControlFile, EndsWithoutAControlFile) {
   ScanTree host;
   const auto end = host.Scan();
