@@ -305,11 +305,16 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_vie
       ops::ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
   SetInterruptTemporaryFile(temporary);
   state->temporaryPath = temporary;
-  if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
-    const int error = errno;
-    RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
+  // Creating with O_EXCL opens nothing that is there already; only when
+  // something is (EEXIST) is it removed and the file created once more.
+  int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
+      const int error = errno;
+      RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
+    }
+    fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   }
-  const int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int error = errno;
     // Nothing of ours is there to remove.

@@ -274,18 +274,17 @@ TEST(ReplacingWriter, LeavesTheOldFileWholeWhenNotClosed) {
 }
 
 TEST(ReplacingWriter, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
-  // The operations of a replacement: the look at the old file, removing a
-  // leftover temporary file, create, write, flush, rename. Each names the
+  // The operations of a replacement: the look at the old file, create
+  // (which meets no leftover here), write, flush, rename. Each names the
   // message file by its DOS name, never the temporary file.
   const char* const lines[] = {
       "Runtime error 100: cannot replace GTMSGS\\00001.MSG (No space left on device)",
-      "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot replace GTMSGS\\00001.MSG (No space left on device)",
   };
-  for (std::int64_t failing = 1; failing <= 6; ++failing) {
+  for (std::int64_t failing = 1; failing <= 5; ++failing) {
     SCOPED_TRACE(failing);
     TempTree tree;
     tree.Write("GTMSGS/00001.MSG", "old\r\n");
