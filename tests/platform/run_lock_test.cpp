@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -55,16 +56,37 @@ TEST(RunLock, EndsWhenTheControlFileIsClosed) {
   EXPECT_TRUE(RunLock::Take("MESSAGE.CTL", *secondFile, RunLockMode::kExclusive));
 }
 
-TEST(RunLock, AFailureOfTheSystemIsARunTimeError) {
+// A file system without locks lets the run go on without one; any other
+// failure of the lock is a run-time error.
+TEST(RunLock, GoesOnWithoutALockOnlyWhereTheFileSystemKeepsNone) {
   TempTree tree;
   tree.Write("MESSAGE.CTL", std::string(128, 'x'));
   auto file = RecordFile::TryOpen("MESSAGE.CTL");
-  ResetFileOperationCount();
-  FailFileOperationForTesting(1);
-  const auto end = EndOf([&] { RunLock::Take("MESSAGE.CTL", *file, RunLockMode::kExclusive); });
-  FailFileOperationForTesting(0);
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->line, "Runtime error 100: cannot lock MESSAGE.CTL (Input/output error)");
+  const struct {
+    int errnoValue;
+    std::string line;  // "" when the run goes on without a lock
+  } cases[] = {
+      {ENOLCK, ""},
+      {EOPNOTSUPP, ""},
+      {EIO, "Runtime error 100: cannot lock MESSAGE.CTL (Input/output error)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errnoValue);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(1, c.errnoValue);
+    std::optional<RunLock> lock;
+    const auto end =
+        EndOf([&] { lock = RunLock::Take("MESSAGE.CTL", *file, RunLockMode::kExclusive); });
+    FailFileOperationForTesting(0);
+    if (c.line.empty()) {
+      ASSERT_FALSE(end.has_value());
+      ASSERT_TRUE(lock.has_value());
+      EXPECT_FALSE(lock->Held());
+    } else {
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(end->line, c.line);
+    }
+  }
 }
 
 }  // namespace
