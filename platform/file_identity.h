@@ -3,8 +3,6 @@
 // appended to in between differs in at least one of them.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 
 namespace vantrel {
@@ -17,13 +15,5 @@ struct FileIdentity {
   std::int64_t modifiedNanoseconds = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
-
-inline FileIdentity IdentityOf(const struct stat& status) {
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino),
-                      static_cast<std::uint64_t>(status.st_size),
-                      static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
-}
 
 }  // namespace vantrel

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 namespace vantrel::file_operations {
 
 // True when the operation being counted now is the one a test asked to
@@ -46,6 +48,15 @@ int CheckStatus(const std::string& path, struct stat& info);
 // -1 with errno set when the open itself fails.
 int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
                        std::string_view what, std::string_view dosName);
+
+// The identity of the file a status describes.
+inline FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino),
+                      static_cast<std::uint64_t>(status.st_size),
+                      static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
 
 // Writes every byte or returns false with errno set.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -109,7 +109,7 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
   if (fd < 0) return std::nullopt;
   auto state = std::make_unique<State>(dosName, fd, headCapacity);
   state->hostPath = std::move(hostPath);
-  state->identity = IdentityOf(status);
+  state->identity = ops::IdentityOf(status);
   return LineStream(std::move(state));
 }
 

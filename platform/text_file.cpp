@@ -369,7 +369,7 @@ bool TextWriter::StillReplaces(const FileIdentity& read) {
     if (errno == ENOENT) return false;
     ops::StopFor(errno, false, "cannot replace", s.dosName);
   }
-  return IdentityOf(now) == read;
+  return ops::IdentityOf(now) == read;
 }
 
 void TextWriter::Close() {
