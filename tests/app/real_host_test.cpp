@@ -196,5 +196,49 @@ TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
   }
 }
 
+// A message file that is a symbolic link: replaced through the link when it
+// points into the message base, refused when it points elsewhere.
+TEST(RealHost, AMessageFileThatIsALinkIsReplacedThroughItOnlyInsideTheMessageBase) {
+  TempTree sound;
+  WriteHost(sound);
+  {
+    CaseEnv env({});
+    ASSERT_EQ(RunOn(sound, kGtPath).exitCode, 0);
+  }
+  const std::string rewritten = sound.Read("c/MSGS/GTMSGS/00001.MSG");
+
+  const struct {
+    const char* where;
+    const char* target;  // relative to GTMSGS
+    const char* file;    // the target, relative to the tree
+    int exitCode;
+    std::string error;
+  } cases[] = {
+      {"inside the message base", "../KEEP/00001.MSG", "c/MSGS/KEEP/00001.MSG", 0, ""},
+      {"outside the message base", "../../ELSEWHERE/00001.MSG", "c/ELSEWHERE/00001.MSG", 5,
+       "Runtime error 5: cannot replace C:\\MSGS\\GTMSGS\\00001.MSG\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempTree tree;
+    WriteHost(tree);
+    const std::string report = tree.Read("c/MSGS/GTMSGS/00001.MSG");
+    fs::remove(tree.Path("c/MSGS/GTMSGS/00001.MSG"));
+    tree.Write(c.file, report);
+    fs::create_symlink(c.target, tree.Path("c/MSGS/GTMSGS/00001.MSG"));
+    const Snapshot before = Take(tree);
+    CaseEnv env({});
+    const RunResult run = RunOn(tree, kGtPath);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_TRUE(fs::is_symlink(tree.Path("c/MSGS/GTMSGS/00001.MSG")));
+    if (c.exitCode == 0) {
+      EXPECT_EQ(tree.Read(c.file), rewritten);
+    } else {
+      EXPECT_EQ(Take(tree), before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::hostile
