@@ -80,16 +80,19 @@ TEST(RealHost, ARunThatSelectsNoReportIgnoresTheDateSettings) {
   EXPECT_EQ(Take(tree), before);
 }
 
+// The report of the sound host as a run on the system's date rewrites it.
+std::string SoundRewrite() {
+  TempTree sound;
+  WriteHost(sound);
+  CaseEnv env({});
+  EXPECT_EQ(RunOn(sound, kGtPath).exitCode, 0);
+  return sound.Read("c/MSGS/GTMSGS/00001.MSG");
+}
+
 TEST(RealHost, CountsAgesOnTheHostsClockSetBack) {
   // The same day reached three ways: the system's date itself, 28 years
   // later with VANTREL_YEARS_BACK, and any day with VANTREL_TODAY.
-  TempTree expected;
-  WriteHost(expected);
-  {
-    CaseEnv env({});
-    ASSERT_EQ(RunOn(expected, kGtPath).exitCode, 0);
-  }
-  const std::string rewritten = expected.Read("c/MSGS/GTMSGS/00001.MSG");
+  const std::string rewritten = SoundRewrite();
   ASSERT_NE(rewritten.find("Conferences Available at 123/045:"), std::string::npos);
 
   const struct {
@@ -199,13 +202,7 @@ TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
 // A message file that is a symbolic link: replaced through the link when it
 // points into the message base, refused when it points elsewhere.
 TEST(RealHost, AMessageFileThatIsALinkIsReplacedThroughItOnlyInsideTheMessageBase) {
-  TempTree sound;
-  WriteHost(sound);
-  {
-    CaseEnv env({});
-    ASSERT_EQ(RunOn(sound, kGtPath).exitCode, 0);
-  }
-  const std::string rewritten = sound.Read("c/MSGS/GTMSGS/00001.MSG");
+  const std::string rewritten = SoundRewrite();
 
   const struct {
     const char* where;
