@@ -4,6 +4,7 @@
 #include "platform/file_operations.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,38 @@ int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath
   if (hostPath != nullptr) *hostPath = *resolved.hostPath;
   if (status != nullptr) *status = info;
   return fd;
+}
+
+namespace {
+
+// Whether `path` lies inside the directory `directory` (both resolved).
+bool IsInside(const std::string& path, const std::string& directory) {
+  if (directory == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > directory.size() + 1 && path.compare(0, directory.size(), directory) == 0 &&
+         path[directory.size()] == '/';
+}
+
+// The resolved form of a host path, or the run-time error stop.
+std::string RealPathOrStop(const std::string& path, std::string_view dosName) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) StopFor(errno, false, "cannot replace", dosName);
+  std::string result = resolved;
+  free(resolved);
+  return result;
+}
+
+}  // namespace
+
+std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
+                             std::string_view dosName) {
+  if (linkRoot.empty()) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  const std::string target = RealPathOrStop(linkPath, dosName);
+  const Resolved root = Resolve(linkRoot);
+  if (!root.hostPath) RuntimeErrorStop(root.failureCode, "cannot replace", dosName);
+  if (!IsInside(target, RealPathOrStop(*root.hostPath, dosName))) {
+    RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  }
+  return target;
 }
 
 void StopFor(int errnoValue, bool writing, std::string_view what, std::string_view dosName) {

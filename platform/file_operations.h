@@ -92,6 +92,12 @@ bool IsCannotOpen(int errnoValue);
 int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
                    struct stat* status = nullptr);
 
+// The resolved host path of a symbolic link's final target, when it lies
+// inside the directory that the DOS name `linkRoot` names; otherwise (or
+// without a `linkRoot`) the run-time error stop, code 5, for `dosName`.
+std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
+                             std::string_view dosName);
+
 // Ends with the run-time error stop for errno, in the caller's kind.
 [[noreturn]] void StopFor(int errnoValue, bool writing, std::string_view what,
                           std::string_view dosName);

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -216,36 +214,6 @@ struct TextWriter::State {
   }
 };
 
-namespace {
-
-// Whether `path` lies inside the directory `directory` (both resolved).
-bool IsInside(const std::string& path, const std::string& directory) {
-  if (directory == "/") return path.size() > 1 && path[0] == '/';
-  return path.size() > directory.size() + 1 && path.compare(0, directory.size(), directory) == 0 &&
-         path[directory.size()] == '/';
-}
-
-// The resolved host path of a symbolic link's final target, when it lies
-// inside the directory `linkRoot` names; otherwise the run-time error stop.
-std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
-                             std::string_view dosName) {
-  if (linkRoot.empty()) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
-  char* target = realpath(linkPath.c_str(), nullptr);
-  if (target == nullptr) ops::StopFor(errno, false, "cannot replace", dosName);
-  const std::string resolvedTarget = target;
-  free(target);
-  const std::string rootPath = HostPathOrStop(linkRoot, "cannot replace");
-  char* root = realpath(rootPath.c_str(), nullptr);
-  if (root == nullptr) ops::StopFor(errno, false, "cannot replace", dosName);
-  const std::string resolvedRoot = root;
-  free(root);
-  if (!IsInside(resolvedTarget, resolvedRoot)) {
-    RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
-  }
-  return resolvedTarget;
-}
-
-}  // namespace
 
 TextWriter::TextWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TextWriter::TextWriter(TextWriter&&) noexcept = default;
@@ -282,7 +250,7 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_vie
   struct stat& old = state->old;
   if (ops::LinkStatus(hostPath, old) == 0) {
     if (S_ISLNK(old.st_mode)) {
-      state->targetPath = LinkTargetInside(hostPath, linkRoot, dosName);
+      state->targetPath = ops::LinkTargetInside(hostPath, linkRoot, dosName);
       if (::stat(state->targetPath.c_str(), &old) != 0) {
         ops::StopFor(errno, false, "cannot replace", dosName);
       }

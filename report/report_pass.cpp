@@ -14,6 +14,7 @@
 #include "platform/text_file.h"
 #include "report/message_scan.h"
 #include "report/report_layout.h"
+#include "report/report_settings.h"
 #include "support/day_numbers.h"
 #include "support/text.h"
 
@@ -213,39 +214,6 @@ void WriteRebuiltTable(NewMessage& out, const Sections& sections, std::int16_t o
     out.WriteLine("");
   }
   out.WriteLine("");
-}
-
-// The day limit as OD may give it: blanks in front, a "+", then the digits
-// of 0 to 32767 and nothing after them.
-bool IsNumberOfDays(std::string_view text) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
-  if (text[i] == '+') ++i;
-  if (i == text.size()) return false;
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-    if (value > 32767) return false;
-  }
-  return true;
-}
-
-// The settings a report depends on, tested at the first selected report
-// after the tables are built, in this order; each ends the run before
-// anything is written.
-void CheckReportSettings(RunContext& run) {
-  if (run.reportSettingsChecked) return;
-  run.reportSettingsChecked = true;
-  if (!IsGt15(run.settings) && !IsGt16(run.settings)) {
-    FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
-  }
-  // Every age would be counted from a wrong day.
-  if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
-  // Read as a number it would silently be 0 days.
-  if (!IsNumberOfDays(run.settings.dayLimit.str())) {
-    FatalError("OD in VANTREL.CNF must be a number of days");
-  }
 }
 
 }  // namespace

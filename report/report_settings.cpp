@@ -1,0 +1,48 @@
+// The report's settings, tested at the first selected report (see
+// report_settings.h).
+#include "report/report_settings.h"
+
+#include <string>
+#include <string_view>
+
+#include "host/settings.h"
+#include "platform/clock.h"
+#include "platform/program_end.h"
+
+namespace vantrel {
+
+namespace {
+
+// The day limit as OD may give it: blanks in front, a "+", then the digits
+// of 0 to 32767 and nothing after them.
+bool IsNumberOfDays(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  if (text[i] == '+') ++i;
+  if (i == text.size()) return false;
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > 32767) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CheckReportSettings(RunContext& run) {
+  if (run.reportSettingsChecked) return;
+  run.reportSettingsChecked = true;
+  if (!IsGt15(run.settings) && !IsGt16(run.settings)) {
+    FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
+  }
+  // Every age would be counted from a wrong day.
+  if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
+  // Read as a number it would silently be 0 days.
+  if (!IsNumberOfDays(run.settings.dayLimit.str())) {
+    FatalError("OD in VANTREL.CNF must be a number of days");
+  }
+}
+
+}  // namespace vantrel
