@@ -1,7 +1,8 @@
 // A test-only way to make the Nth file operation of a run fail. Off unless a
 // test sets it; the shipped program never does. Every file operation of the
-// platform layer (open, create, read, write, positioned read and write, flush, rename,
-// delete, lock, the look at a file to be replaced) counts once.
+// platform layer (open, create, read, write, positioned read and write, flush,
+// rename, delete, lock, the look at a file to be replaced, link, make or remove
+// a directory) counts once.
 #pragma once
 
 #include <cerrno>

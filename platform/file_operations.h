@@ -34,6 +34,10 @@ int SyncData(int fd);  // fdatasync
 int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
 int Lock(int fd, int operation);  // flock
+// link() of what `from` names, a symbolic link followed.
+int Link(const std::string& from, const std::string& to);
+int MakeDirectory(const std::string& path);
+int RemoveDirectory(const std::string& path);
 int LinkStatus(const std::string& path, struct stat& info);  // lstat
 // stat of a file about to be replaced, to see whether it changed since it
 // was read; the hook sees it as "check".

@@ -1,0 +1,123 @@
+// Keeping a file for undo: a hard link where the file system allows one, a
+// copy where it refuses (another file system), the run-time error stop for
+// any other failure; and the safe replace that puts kept bytes back.
+#include "platform/kept_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/fault_injection.h"
+#include "support/content_hash.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::EndOf;
+using testing::TempTree;
+
+const std::string kOldBytes("line one\r\n\x1a\0\xff no line end", 23);
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+TEST(KeepFile, LinksTheFileWhereTheFileSystemAllows) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MES", kOldBytes);
+  tree.MakeDirectory("RUN");
+  const KeptFile kept =
+      KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), "RUN");
+  EXPECT_FALSE(kept.copied);
+  EXPECT_EQ(kept.hash, HashOf(kOldBytes));
+  EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/00001.MES")));
+}
+
+TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
+  TempTree tree;
+  tree.Write("GTMSGS/REAL.MES", kOldBytes);
+  std::filesystem::create_symlink("REAL.MES", tree.Path("GTMSGS/00001.MES"));
+  tree.MakeDirectory("RUN");
+  KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), "RUN");
+  EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/REAL.MES")));
+  EXPECT_FALSE(std::filesystem::is_symlink(tree.Path("RUN/1-00001.MES")));
+}
+
+TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MES", kOldBytes);
+  struct stat here {
+  }, shm{};
+  if (stat("/dev/shm", &shm) != 0 || stat(tree.root().c_str(), &here) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  std::string other = "/dev/shm/vantrel-kept-XXXXXX";
+  ASSERT_NE(mkdtemp(other.data()), nullptr);
+  const KeptFile kept = KeepFile(tree.Path("GTMSGS/00001.MES"), other + "/1-00001.MES", "RUN");
+  EXPECT_TRUE(kept.copied);
+  EXPECT_EQ(kept.hash, HashOf(kOldBytes));
+  EXPECT_EQ(ReadWholeFile(other + "/1-00001.MES", "RUN"), kOldBytes);
+  struct stat copy {};
+  ASSERT_EQ(stat((other + "/1-00001.MES").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_mode & 0777, 0600u);
+  std::filesystem::remove_all(other);
+}
+
+TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MES", kOldBytes);
+  tree.MakeDirectory("RUN");
+  struct Case {
+    const char* what;
+    std::string to;
+    std::int64_t failing;  // counted operation made to fail, 0 for none
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no folder to link into", tree.Path("NONE/1-00001.MES"), 0,
+       "Runtime error 2: cannot create C:\\OLD\\1-00001.MES (No such file or directory)"},
+      {"the link fails on the disk", tree.Path("RUN/1-00001.MES"), 1,
+       "Runtime error 101: cannot create C:\\OLD\\1-00001.MES (Input/output error)"},
+  };
+  for (const Case& c : cases) {
+    ResetFileOperationCount();
+    FailFileOperationForTesting(c.failing);
+    const auto end =
+        EndOf([&] { KeepFile(tree.Path("GTMSGS/00001.MES"), c.to, "C:\\OLD\\1-00001.MES"); });
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end) << c.what;
+    EXPECT_EQ(end->kind, EndKind::kRuntimeError) << c.what;
+    EXPECT_EQ(end->line, c.line) << c.what;
+  }
+  EXPECT_FALSE(tree.Exists("RUN/1-00001.MES"));
+}
+
+TEST(ReplaceWithCopyOf, PutsTheKeptBytesBackExactly) {
+  TempTree tree;
+  tree.Write("KEPT", kOldBytes);
+  tree.Write("GTMSGS/00001.MES", "the rewritten report\r\n");
+  ReplaceWithCopyOf(tree.Path("KEPT"), tree.Path("GTMSGS/00001.MES"));
+  EXPECT_EQ(tree.Read("GTMSGS/00001.MES"), kOldBytes);
+  EXPECT_EQ(tree.Read("KEPT"), kOldBytes);
+  EXPECT_NE(InodeOf(tree.Path("KEPT")), InodeOf(tree.Path("GTMSGS/00001.MES")));
+}
+
+TEST(LocalDateTimeStamp, IsDateAndTimeInDigits) {
+  const std::string stamp = LocalDateTimeStamp();
+  ASSERT_EQ(stamp.size(), 15u) << stamp;
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    if (i == 8) {
+      EXPECT_EQ(stamp[i], '-') << stamp;
+    } else {
+      EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
