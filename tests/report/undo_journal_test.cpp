@@ -1,0 +1,73 @@
+// The undo journal's lines: exact bytes written, every field read back
+// (a subject field with NULs and bytes above 127 included), and lines that
+// are not whole entries counted as unreadable.
+#include "report/undo_journal.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+JournalEntry Entry() {
+  JournalEntry entry;
+  entry.messageFile = "00002.MES";
+  entry.messageNumber = 12;
+  entry.recordIndex = 7;
+  entry.keptFile = "000001-00002.MES";
+  entry.oldHash = 0x85944171f73967e8;
+  entry.newHash = 0xa;
+  entry.oldSubject = std::string("ECHOMAIL REPORT\0\xff", 17) + std::string(14, 'z');
+  return entry;
+}
+
+const std::string kLine =
+    "00002.MES 12 7 000001-00002.MES 85944171f73967e8 000000000000000a "
+    "4543484f4d41494c205245504f525400ff7a7a7a7a7a7a7a7a7a7a7a7a7a7a\r\n";
+
+TEST(UndoJournal, WritesOneLinePerEntryAfterItsHeader) {
+  EXPECT_EQ(JournalHeader(), "VANTREL UNDO JOURNAL 1\r\n");
+  EXPECT_EQ(JournalLine(Entry()), kLine);
+}
+
+TEST(UndoJournal, ReadsBackEveryField) {
+  const Journal journal = ParseJournal(JournalHeader() + kLine + kLine);
+  EXPECT_TRUE(journal.unreadableLines.empty());
+  ASSERT_EQ(journal.entries.size(), 2u);
+  const JournalEntry& entry = journal.entries[1];
+  const JournalEntry expected = Entry();
+  EXPECT_EQ(entry.messageFile, expected.messageFile);
+  EXPECT_EQ(entry.messageNumber, expected.messageNumber);
+  EXPECT_EQ(entry.recordIndex, expected.recordIndex);
+  EXPECT_EQ(entry.keptFile, expected.keptFile);
+  EXPECT_EQ(entry.oldHash, expected.oldHash);
+  EXPECT_EQ(entry.newHash, expected.newHash);
+  EXPECT_EQ(entry.oldSubject, expected.oldSubject);
+}
+
+TEST(UndoJournal, CountsLinesThatAreNoWholeEntryAsUnreadable) {
+  const std::string good = kLine.substr(0, kLine.size() - 2);
+  const std::string subject = good.substr(good.rfind(' '));
+  const std::string cases[] = {
+      good.substr(0, good.size() - 5),                               // cut short by a power loss
+      good + " more",                                                // a field too many
+      "00002.MES 12 7 000001-00002.MES 85944171f73967e8" + subject,  // a field too few
+      "../00002.MES 12 7 k 85944171f73967e8 000000000000000a" + subject,
+      "00002.MES 12 7 ..\\k 85944171f73967e8 000000000000000a" + subject,
+      "00002.MES 65536 7 k 85944171f73967e8 000000000000000a" + subject,
+      "00002.MES 12 -7 k 85944171f73967e8 000000000000000a" + subject,
+      "00002.MES 12 7 k 85944171f73967e 000000000000000a" + subject,
+      "00002.MES 12  7 k 85944171f73967e8 000000000000000a" + subject,
+      "",
+  };
+  for (const std::string& line : cases) {
+    const Journal journal = ParseJournal(JournalHeader() + line + "\r\n" + kLine);
+    EXPECT_EQ(journal.unreadableLines, std::vector<int>{2}) << "line: " << line;
+    EXPECT_EQ(journal.entries.size(), 1u) << "line: " << line;
+  }
+  const Journal headless = ParseJournal("VANTREL UNDO JOURNAL 2\r\n" + kLine);
+  EXPECT_EQ(headless.unreadableLines, std::vector<int>{1});
+  EXPECT_EQ(ParseJournal("").entries.size(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel
