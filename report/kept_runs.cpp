@@ -1,0 +1,169 @@
+// The run folders under VANTREL.OLD: their names, the keep limit, keeping
+// a run's originals and pruning the older runs (see kept_runs.h).
+#include "report/kept_runs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dos_names.h"
+#include "platform/environment.h"
+#include "platform/program_end.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kSequenceDigits = 6;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string HostPathOrStop(const std::string& dosName) {
+  std::optional<std::string> path = HostPath(dosName);
+  if (!path) RuntimeErrorStop(kPathNotFound, "cannot open", dosName);
+  return *path;
+}
+
+}  // namespace
+
+std::optional<int> ParseKeepLimit(std::string_view text) {
+  if (text.size() > 3 || !AllDigits(text)) return std::nullopt;
+  int value = 0;
+  for (const char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+int KeepLimitOfRun() {
+  const std::optional<std::string> value = EnvironmentVariable("VANTREL_KEEP");
+  if (!value) return kDefaultKeepLimit;
+  const std::optional<int> limit = ParseKeepLimit(*value);
+  if (!limit) FatalError("VANTREL_KEEP must be a number from 0 to 999");
+  return *limit;
+}
+
+// "NNNNNN-YYYYMMDD-HHMMSS", the sequence possibly longer once past 999999.
+std::optional<RunFolder> ParseRunFolderName(std::string_view name) {
+  RunFolder folder;
+  folder.name = name;
+  if (name.size() > kPartialSuffix.size() &&
+      name.substr(name.size() - kPartialSuffix.size()) == kPartialSuffix) {
+    folder.partial = true;
+    name.remove_suffix(kPartialSuffix.size());
+  }
+  constexpr std::size_t kStampSize = 16;  // "-YYYYMMDD-HHMMSS"
+  if (name.size() < kSequenceDigits + kStampSize || name.size() > 19 + kStampSize) {
+    return std::nullopt;
+  }
+  const std::string_view sequence = name.substr(0, name.size() - kStampSize);
+  const std::string_view stamp = name.substr(sequence.size());
+  if (!AllDigits(sequence) || stamp[0] != '-' || stamp[9] != '-' ||
+      !AllDigits(stamp.substr(1, 8)) || !AllDigits(stamp.substr(10))) {
+    return std::nullopt;
+  }
+  for (const char c : sequence) folder.sequence = folder.sequence * 10 + (c - '0');
+  return folder;
+}
+
+std::vector<RunFolder> RunFoldersAmong(const std::vector<std::string>& names) {
+  std::vector<RunFolder> folders;
+  for (const std::string& name : names) {
+    if (std::optional<RunFolder> folder = ParseRunFolderName(name)) folders.push_back(*folder);
+  }
+  std::sort(folders.begin(), folders.end(), [](const RunFolder& a, const RunFolder& b) {
+    return a.sequence != b.sequence ? a.sequence < b.sequence : a.name < b.name;
+  });
+  return folders;
+}
+
+std::string NextRunFolderName(const std::vector<RunFolder>& folders, std::string_view stamp) {
+  const std::uint64_t next = folders.empty() ? 1 : folders.back().sequence + 1;
+  char sequence[24];
+  std::snprintf(sequence, sizeof sequence, "%06llu", static_cast<unsigned long long>(next));
+  return std::string(sequence) + "-" + std::string(stamp);
+}
+
+KeptRunsPlace KeptRunsPlaceOf(const Settings& settings) {
+  KeptRunsPlace place;
+  place.dosName = settings.messageBase.str() + "\\" + std::string(kKeptRunsDirectory);
+  place.hostPath = HostPathOrStop(place.dosName);
+  place.messageBaseHostPath = HostPathOrStop(settings.messageBase.str());
+  return place;
+}
+
+void RemoveRunFolder(const std::string& hostPath, std::string_view dosName) {
+  RemoveFile(hostPath + "/" + std::string(kJournalName), dosName);
+  RemoveFolder(hostPath, dosName);
+}
+
+// ---------------------------------------------------------------- one run's keeping
+
+KeptOriginals::KeptOriginals(const Settings& settings, int keepLimit, std::string stamp)
+    : settings_(settings), keepLimit_(keepLimit), stamp_(std::move(stamp)) {}
+
+void KeptOriginals::StartFolder() {
+  place_ = KeptRunsPlaceOf(settings_);
+  createdPlace_ = CreateDirectory(place_.hostPath, place_.dosName);
+  const std::string name =
+      NextRunFolderName(RunFoldersAmong(NamesInDirectory(place_.hostPath)), stamp_);
+  folderPath_ = place_.hostPath + "/" + name;
+  folderDosName_ = place_.dosName + "\\" + name;
+  if (!CreateDirectory(folderPath_, folderDosName_)) {
+    RuntimeErrorStop(kAccessDenied, "cannot create", folderDosName_, EEXIST);
+  }
+  const std::string journalDosName = folderDosName_ + "\\" + std::string(kJournalName);
+  journal_ = AppendFile::Create(folderPath_ + "/" + std::string(kJournalName), journalDosName);
+  journal_->Append(JournalHeader());
+  started_ = true;
+}
+
+void KeptOriginals::Keep(const ReportToKeep& report) {
+  if (keepLimit_ == 0) return;
+  if (!started_) StartFolder();
+  // Numbered in the journal's order: one message file may be replaced once
+  // for each of its reports.
+  char number[24];
+  std::snprintf(number, sizeof number, "%06d-", ++keptCount_);
+  const std::string keptName = number + report.messageFile;
+  const std::string keptPath = folderPath_ + "/" + keptName;
+  const KeptFile kept =
+      KeepFile(report.messageHostPath, keptPath, folderDosName_ + "\\" + keptName);
+  if (kept.copied) copiedFiles_.push_back(keptPath);
+
+  JournalEntry entry;
+  entry.messageFile = report.messageFile;
+  entry.messageNumber = report.messageNumber;
+  entry.recordIndex = report.recordIndex;
+  entry.keptFile = keptName;
+  entry.oldHash = kept.hash;
+  entry.newHash = report.newHash;
+  entry.oldSubject = report.oldSubject;
+  journal_->Append(JournalLine(entry));
+}
+
+void KeptOriginals::Flush() {
+  if (!started_ || flushed_) return;
+  flushed_ = true;
+  for (const std::string& copied : copiedFiles_) FlushFile(copied, folderDosName_);
+  journal_->Flush();
+  // A hard link is an entry of the folder: flushing the folder keeps it.
+  FlushDirectory(folderPath_, folderDosName_);
+  FlushDirectory(place_.hostPath, place_.dosName);
+  if (createdPlace_) FlushDirectory(place_.messageBaseHostPath, settings_.messageBase.str());
+}
+
+void KeptOriginals::Prune() {
+  const KeptRunsPlace place = started_ ? place_ : KeptRunsPlaceOf(settings_);
+  std::vector<RunFolder> kept;
+  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(place.hostPath))) {
+    if (!folder.partial) kept.push_back(std::move(folder));
+  }
+  const std::size_t limit = static_cast<std::size_t>(keepLimit_);
+  for (std::size_t i = 0; i + limit < kept.size(); ++i) {
+    RemoveRunFolder(place.hostPath + "/" + kept[i].name, place.dosName + "\\" + kept[i].name);
+  }
+}
+
+}  // namespace vantrel

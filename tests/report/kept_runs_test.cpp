@@ -1,0 +1,162 @@
+// The run folders under VANTREL.OLD: the keep limit, folder names, what a
+// run keeps (a file replaced once per report, the journal's exact bytes),
+// the limit 0 keeping nothing, and pruning that spares ".partial" folders
+// and everything not ours.
+#include "report/kept_runs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program_end.h"
+#include "tests/report/undo_host.h"
+
+namespace vantrel {
+namespace {
+
+using testing::EndOf;
+using testing::ScopedEnv;
+using testing::UndoHost;
+
+TEST(KeepLimit, IsANumberFromZeroTo999) {
+  struct Case {
+    std::optional<std::string> value;
+    std::optional<int> limit;  // nullopt: the run ends
+  };
+  const Case cases[] = {
+      {std::nullopt, 7},
+      {"0", 0},
+      {"7", 7},
+      {"999", 999},
+      {"007", 7},
+      {"", std::nullopt},
+      {"1000", std::nullopt},
+      {"-1", std::nullopt},
+      {"+7", std::nullopt},
+      {" 7", std::nullopt},
+      {"7 ", std::nullopt},
+      {"seven", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv keep("VANTREL_KEEP", c.value);
+    const std::string shown = c.value ? '"' + *c.value + '"' : "unset";
+    int limit = -1;
+    const auto end = EndOf([&] { limit = KeepLimitOfRun(); });
+    if (c.limit) {
+      EXPECT_FALSE(end) << "VANTREL_KEEP " << shown;
+      EXPECT_EQ(limit, *c.limit) << "VANTREL_KEEP " << shown;
+    } else {
+      ASSERT_TRUE(end) << "VANTREL_KEEP " << shown;
+      EXPECT_EQ(end->kind, EndKind::kFatal) << "VANTREL_KEEP " << shown;
+      EXPECT_EQ(end->line, "VANTREL_KEEP must be a number from 0 to 999") << shown;
+    }
+  }
+}
+
+TEST(RunFolderName, IsASequenceThenTheDateAndTime) {
+  struct Case {
+    const char* name;
+    bool isRun;
+    std::uint64_t sequence;
+    bool partial;
+  };
+  const Case cases[] = {
+      {"000042-20261222-043000", true, 42, false},
+      {"000042-20261222-043000.partial", true, 42, true},
+      {"1000000-20261222-043000", true, 1000000, false},
+      {"00042-20261222-043000", false, 0, false},
+      {"000042-20261222-04300", false, 0, false},
+      {"000042_20261222-043000", false, 0, false},
+      {"00004x-20261222-043000", false, 0, false},
+      {"000042-20261222-043000.old", false, 0, false},
+      {".partial", false, 0, false},
+      {"NOTES.TXT", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<RunFolder> folder = ParseRunFolderName(c.name);
+    ASSERT_EQ(folder.has_value(), c.isRun) << c.name;
+    if (!folder) continue;
+    EXPECT_EQ(folder->sequence, c.sequence) << c.name;
+    EXPECT_EQ(folder->partial, c.partial) << c.name;
+  }
+}
+
+TEST(RunFolderName, NextIsOneAboveTheHighestPartialOnesIncluded) {
+  EXPECT_EQ(NextRunFolderName({}, "20261222-043000"), "000001-20261222-043000");
+  const std::vector<RunFolder> folders =
+      RunFoldersAmong({"000009-20261220-010000", "NOTES.TXT", "000041-20261221-010000.partial",
+                       "000040-20261221-000000"});
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders.back().name, "000041-20261221-010000.partial");
+  EXPECT_EQ(NextRunFolderName(folders, "20261222-043000"), "000042-20261222-043000");
+}
+
+TEST(KeptOriginals, KeepsEachReplacementsOldBytesAndItsJournalLine) {
+  UndoHost host;
+  host.tree.MakeDirectory("MSGS/VANTREL.OLD/000041-20261221-010000.partial");
+  host.WriteControl(UndoHost::Record(1, "ECHOMAIL REPORT") +
+                    UndoHost::Record(2, "123/045 - ECHOMAIL REPORT"));
+  host.WriteMessage("00001.MES", "version 0\r\n");
+  KeptOriginals keeping(host.settings, 7, "20261222-043000");
+  host.Rewrite(keeping, "00001.MES", 0, "version 1\r\n");
+  host.Rewrite(keeping, "00001.MES", 1, "version 2\r\n");
+  keeping.Flush();
+
+  const std::string folder = "MSGS/VANTREL.OLD/000042-20261222-043000/";
+  EXPECT_EQ(host.tree.Read(folder + "000001-00001.MES"), "version 0\r\n");
+  EXPECT_EQ(host.tree.Read(folder + "000002-00001.MES"), "version 1\r\n");
+  const std::string subject1 = UndoHost::Record(1, "ECHOMAIL REPORT").substr(65, 31);
+  const std::string subject2 = UndoHost::Record(2, "123/045 - ECHOMAIL REPORT").substr(65, 31);
+  JournalEntry first{
+      "00001.MES", 1, 0, "000001-00001.MES", HashOf("version 0\r\n"), HashOf("version 1\r\n"),
+      subject1};
+  JournalEntry second{
+      "00001.MES", 2, 1, "000002-00001.MES", HashOf("version 1\r\n"), HashOf("version 2\r\n"),
+      subject2};
+  EXPECT_EQ(host.tree.Read(folder + "JOURNAL.TXT"),
+            JournalHeader() + JournalLine(first) + JournalLine(second));
+}
+
+TEST(KeptOriginals, LimitZeroKeepsNothing) {
+  UndoHost host;
+  host.WriteControl(UndoHost::Record(1, "ECHOMAIL REPORT"));
+  host.WriteMessage("00001.MES", "version 0\r\n");
+  KeptOriginals keeping(host.settings, 0, "20261222-043000");
+  host.Rewrite(keeping, "00001.MES", 0, "version 1\r\n");
+  keeping.Flush();
+  EXPECT_FALSE(host.tree.Exists("MSGS/VANTREL.OLD"));
+}
+
+TEST(KeptOriginals, PruningKeepsTheNewestRunsAndSparesWhatIsNotOurs) {
+  struct Case {
+    int limit;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {7,
+       {"000001-20261219-000000", "000002-20261220-000000", "000003-20261220-000000.partial",
+        "000004-20261221-000000", "000005-20261222-043000", "NOTES.TXT"}},
+      {2,
+       {"000003-20261220-000000.partial", "000004-20261221-000000", "000005-20261222-043000",
+        "NOTES.TXT"}},
+      {1, {"000003-20261220-000000.partial", "000005-20261222-043000", "NOTES.TXT"}},
+      {0, {"000003-20261220-000000.partial", "NOTES.TXT"}},
+  };
+  for (const Case& c : cases) {
+    UndoHost host;
+    for (const char* run : {"000001-20261219-000000", "000002-20261220-000000",
+                            "000003-20261220-000000.partial", "000004-20261221-000000"}) {
+      host.tree.Write("MSGS/VANTREL.OLD/" + std::string(run) + "/JOURNAL.TXT", JournalHeader());
+      host.tree.Write("MSGS/VANTREL.OLD/" + std::string(run) + "/000001-00001.MES", "old\r\n");
+    }
+    host.tree.Write("MSGS/VANTREL.OLD/NOTES.TXT", "the sysop's\r\n");
+    host.WriteControl(UndoHost::Record(1, "ECHOMAIL REPORT"));
+    host.WriteMessage("00001.MES", "version 0\r\n");
+    KeptOriginals keeping(host.settings, c.limit, "20261222-043000");
+    host.Rewrite(keeping, "00001.MES", 0, "version 1\r\n");
+    keeping.Flush();
+    keeping.Prune();
+    EXPECT_EQ(host.KeptRuns(), c.left) << "limit " << c.limit;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
