@@ -114,18 +114,25 @@ void RecordFile::Read(RecordBytes& record) {
   if (got < kRecordSize) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
 }
 
-void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change) {
+bool RecordFile::ReadAt(std::uint64_t index, RecordBytes& record) {
   State& s = *state_;
   const auto offset = static_cast<off_t>(index * kRecordSize);
-  RecordBytes record{};
   std::size_t got = 0;
   while (got < kRecordSize) {
     const ssize_t n = ops::ReadAt(s.fd, record.data() + got, kRecordSize - got,
                                   offset + static_cast<off_t>(got));
     if (n < 0) ops::StopFor(errno, false, "cannot read", s.dosName);
-    if (n == 0) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
+    if (n == 0) return false;
     got += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change) {
+  State& s = *state_;
+  const auto offset = static_cast<off_t>(index * kRecordSize);
+  RecordBytes record{};
+  if (!ReadAt(index, record)) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
   change(record);
   std::size_t written = 0;
   while (written < kRecordSize) {

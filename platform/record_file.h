@@ -46,6 +46,9 @@ class RecordFile {
   // Record `index` (counted from 0) read again from the file, changed by
   // `change`, written back in its place and flushed to disk.
   void Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change);
+  // Record `index` (counted from 0) as the file holds it now; false when
+  // the file ends before all of it.
+  bool ReadAt(std::uint64_t index, RecordBytes& record);
   void Close();
   // The system's handle of the open file (a POSIX descriptor), for the run
   // lock.

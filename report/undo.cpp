@@ -1,0 +1,120 @@
+// Undoing the newest kept run (see undo.h).
+#include "report/undo.h"
+
+#include <optional>
+
+#include "host/control_record.h"
+#include "platform/dos_names.h"
+#include "platform/kept_files.h"
+#include "report/control_scan.h"
+#include "report/kept_runs.h"
+#include "report/undo_journal.h"
+
+namespace vantrel {
+
+namespace {
+
+std::string ReportName(const JournalEntry& entry) {
+  return entry.messageFile + ", message " + std::to_string(entry.messageNumber);
+}
+
+// Whether `hash` is the message file as it was before `entry` or before an
+// earlier report of the same file: an undo stopped midway may have taken
+// the file back further than this report.
+bool IsOldBytes(const std::vector<JournalEntry>& entries, std::size_t entry, std::uint64_t hash) {
+  for (std::size_t i = 0; i <= entry; ++i) {
+    if (entries[i].messageFile == entries[entry].messageFile && entries[i].oldHash == hash) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives report `index` of the journal back; false when something has
+// changed since the run.
+bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
+                const std::string& folderPath, const std::string& folderDosName,
+                const Settings& settings, RecordFile& controlFile) {
+  const JournalEntry& entry = entries[index];
+  const std::string keptPath = folderPath + "/" + entry.keptFile;
+  if (HashOfFile(keptPath, folderDosName + "\\" + entry.keptFile) != entry.oldHash) return false;
+
+  const std::string messageDosName = settings.messageBase.str() + "\\GTMSGS\\" + entry.messageFile;
+  const std::optional<std::string> messagePath = HostPath(messageDosName);
+  if (!messagePath) return false;
+  const std::optional<std::uint64_t> present = HashOfFile(*messagePath, messageDosName);
+  if (!present) return false;
+  const bool fileNew = *present == entry.newHash;
+  if (!fileNew && !IsOldBytes(entries, index, *present)) return false;
+
+  ControlRecord record;
+  if (!controlFile.ReadAt(entry.recordIndex, record.bytes)) return false;
+  if (record.messageNumber() != entry.messageNumber) return false;
+  ControlRecord rewritten = record;
+  const auto subject = rewritten.MutableField(ControlRecord::kSubjectOffset);
+  std::copy(entry.oldSubject.begin(), entry.oldSubject.end(), subject.begin());
+  MarkSubject(rewritten);
+  const std::string_view now = record.Field(ControlRecord::kSubjectOffset);
+  const bool recordNew = now == rewritten.Field(ControlRecord::kSubjectOffset);
+  if (!recordNew && now != entry.oldSubject) return false;
+
+  if (fileNew) ReplaceWithCopyOf(keptPath, messageDosName);
+  if (recordNew) {
+    controlFile.Rewrite(entry.recordIndex, [&](RecordBytes& bytes) {
+      std::copy(entry.oldSubject.begin(), entry.oldSubject.end(),
+                bytes.begin() + ControlRecord::kSubjectOffset);
+    });
+  }
+  return true;
+}
+
+}  // namespace
+
+UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
+  UndoResult result;
+  const KeptRunsPlace place = KeptRunsPlaceOf(settings);
+  std::optional<RunFolder> newest;
+  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(place.hostPath))) {
+    if (!folder.partial) newest = std::move(folder);
+  }
+  if (!newest) {
+    result.nothingToUndo = true;
+    return result;
+  }
+  const std::string folderPath = place.hostPath + "/" + newest->name;
+  const std::string folderDosName = place.dosName + "\\" + newest->name;
+  const std::string journalDosName = folderDosName + "\\" + std::string(kJournalName);
+  // A folder without a journal (a run stopped before it wrote one, or a
+  // removal stopped halfway) has nothing to give back.
+  const Journal journal = ParseJournal(
+      ReadWholeFile(folderPath + "/" + std::string(kJournalName), journalDosName).value_or(""));
+
+  for (const int line : journal.unreadableLines) {
+    result.notUndone.push_back("Not undone: " + std::string(kJournalName) + " line " +
+                               std::to_string(line) + " of " + newest->name + " (unreadable)");
+  }
+  for (std::size_t index = journal.entries.size(); index-- > 0;) {
+    const std::string name = ReportName(journal.entries[index]);
+    if (UndoReport(journal.entries, index, folderPath, folderDosName, settings, controlFile)) {
+      result.undid.push_back("Undid " + name);
+    } else {
+      result.notUndone.push_back("Not undone: " + name + " (changed since)");
+    }
+  }
+
+  if (result.notUndone.empty()) {
+    RemoveRunFolder(folderPath, folderDosName);
+  } else {
+    RenameEntry(folderPath, folderPath + std::string(kPartialSuffix), folderDosName);
+  }
+  FlushDirectory(place.hostPath, place.dosName);
+  return result;
+}
+
+std::string UndoSummary(const UndoResult& result) {
+  const std::size_t undone = result.undid.size();
+  return std::to_string(undone) + (undone == 1 ? " report" : " reports") + " undone, " +
+         std::to_string(result.notUndone.size()) + " not undone";
+}
+
+}  // namespace vantrel
