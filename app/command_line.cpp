@@ -26,6 +26,9 @@ constexpr Option kOptions[] = {
      "write nothing: show on standard output what each report\n"
      "would be rewritten as (MESSAGE.CTL only read, no screen)"},
     {"-v", "--verbose", true, "at the end, one line per report and the totals"},
+    {"", "--undo", false,
+     "give back what the newest kept run rewrote\n"
+     "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn"},
 };
 
 constexpr std::string_view kTryHelp = " (try vantrel --help)";
@@ -54,6 +57,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool setup = false;
   std::string unknown;
   std::string notWithSetup;  // the first option, as given, that SETUP excludes
+  std::string dryRun;        // the dry-run option as first given
   for (const std::string& word : arguments) {
     if (word.starts_with("-")) {
       const Option* option = FindOption(word);
@@ -63,6 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       line.options.push_back(option->longName);
       if (!option->withSetup && notWithSetup.empty()) notWithSetup = word;
+      if (option->longName == "--dry-run" && dryRun.empty()) dryRun = word;
       if (line.action == CommandAction::kRun && option->longName == "--help") {
         line.action = CommandAction::kHelp;
       }
@@ -87,6 +92,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.usageError = notWithSetup + " cannot be used with SETUP" + std::string(kTryHelp);
   } else if (setup) {
     line.action = CommandAction::kSetup;
+  } else if (line.Has("--undo") && !dryRun.empty()) {
+    // An undo writes: it cannot be tried out.
+    line.action = CommandAction::kUsageError;
+    line.usageError = "--undo cannot be used with " + dryRun + std::string(kTryHelp);
+  } else if (line.Has("--undo")) {
+    line.action = CommandAction::kUndo;
   }
   return line;
 }
@@ -95,6 +106,7 @@ std::string UsageText() {
   std::string text =
       "Usage: vantrel [OPTION]... [NOECHONAME] [SHOWNONE]\n"
       "       vantrel SETUP\n"
+      "       vantrel --undo [--verbose]\n"
       "Rewrites every new ECHOMAIL REPORT message of the GT host in GTPATH into six\n"
       "sections, in place.\n"
       "\n"
@@ -125,14 +137,17 @@ std::string UsageText() {
       "  VANTREL_DRIVE_X     the host directory that holds DOS drive X\n"
       "  VANTREL_YEARS_BACK  today is the system's date this many years back (0-99)\n"
       "  VANTREL_TODAY       today is this date, YYYY-MM-DD (not with the above)\n"
+      "  VANTREL_KEEP        how many kept runs VANTREL.OLD holds, 0 to 999 (7)\n"
       "  NO_COLOR            draw the status screen without colour\n"
       "  TERM                \"dumb\" counts as no terminal\n"
       "\n"
       "Exit codes:\n"
       "  0                   the run or the setup ended normally\n"
-      "  1                   a fatal condition (\"Error: ...\"), a missing echo list\n"
+      "  1                   a fatal condition (\"Error: ...\"), a missing echo list;\n"
+      "                      --undo: a report not undone, or nothing to undo\n"
       "  2-5, 100, 101       an input or output failure (\"Runtime error N: ...\")\n"
-      "  64                  a usage error: an unknown option, or -n with SETUP\n"
+      "  64                  a usage error: an unknown option, -n or --undo with\n"
+      "                      SETUP, or --undo with -n\n"
       "  70                  a fault of the program itself (\"Internal error: ...\")\n"
       "  203                 no memory left\n";
   return text;

@@ -10,8 +10,8 @@
 namespace vantrel {
 
 // What the run does, decided from the whole command line: an unknown option
-// first, then the first of --help and --version, then SETUP.
-enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUsageError };
+// first, then the first of --help and --version, then SETUP, then --undo.
+enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUndo, kUsageError };
 
 // The exit code of a usage error (BSD's EX_USAGE).
 inline constexpr int kUsageErrorExitCode = 64;

@@ -8,6 +8,7 @@
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
+#include "app/undo_command.h"
 #include "echodata/route_table.h"
 #include "host/settings.h"
 #include "platform/console.h"
@@ -15,6 +16,7 @@
 #include "platform/screen.h"
 #include "platform/screen_library.h"
 #include "report/control_scan.h"
+#include "report/kept_runs.h"
 #include "report/run_context.h"
 
 namespace vantrel {
@@ -96,10 +98,14 @@ void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
 }
 
 ClosingLines RunVantrel(const CommandLine& commandLine) {
+  if (commandLine.action == CommandAction::kUndo) {
+    return RunUndoCommand(commandLine.Has("--verbose"));
+  }
   Settings settings;
   if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
   LoadSettings(settings);
   SetEchoListPath(settings);
+  KeepLimitOfRun();
   RunOptions options;
   ReadSwitches(commandLine, options);
 

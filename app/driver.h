@@ -16,12 +16,13 @@ void ReadSwitches(const CommandLine& commandLine, RunOptions& options);
 struct ClosingLines {
   std::vector<std::string> error;   // "Left unchanged: ..."
   std::vector<std::string> output;  // with -v, what became of each report
+  int exitCode = 0;
 };
 
-// One whole run, the setup dialogue when the command line asks for it; a
-// dry run (-n) draws no screen and shows each report's new text on
-// standard output as it is done. Returns at the normal end; every other end
-// throws ProgramEnd (platform/program_end.h).
+// One whole run, the setup dialogue or the undo (--undo, undo_command.h)
+// when the command line asks for it; a dry run (-n) draws no screen and shows each report's new
+// text on standard output as it is done. Returns at the normal end; every other end throws
+// ProgramEnd (platform/program_end.h).
 ClosingLines RunVantrel(const CommandLine& commandLine);
 
 }  // namespace vantrel

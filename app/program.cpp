@@ -47,6 +47,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
       return 0;
     case CommandAction::kRun:
     case CommandAction::kSetup:
+    case CommandAction::kUndo:
       break;
   }
   // A dry run's output is the text on standard output: no screen at all.
@@ -63,6 +64,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   ClosingLines closing;
   try {
     closing = RunVantrel(commandLine);
+    end.exitCode = closing.exitCode;
   } catch (const ProgramEnd& thrown) {
     end = thrown;
   } catch (const std::bad_alloc&) {

@@ -44,24 +44,31 @@ bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSub
   return record.firstByte() == 0;
 }
 
-std::vector<ReportResult> ScanControlFile(RunContext& run) {
-  const Settings& settings = run.settings;
+LockedControlFile OpenLockedControlFile(const Settings& settings, bool readOnly) {
   // Without a message base the name below would point at the root directory.
   if (settings.messageBase.empty()) FatalError(kMissingControlFile);
-
   const std::string controlName = settings.messageBase + "\\MESSAGE.CTL";
-  const std::optional<DirectoryEntry> entry = FindFirstEntry(controlName);
-  const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
+  LockedControlFile control;
   // A dry run only reads, so it works on a message base it may not write
   // and shares the lock with other readers, never with a writing run.
-  const bool dryRun = run.dryRunOutput != nullptr;
-  std::optional<RecordFile> controlFile = RecordFile::TryOpen(
-      controlName, dryRun ? RecordAccess::kReadOnly : RecordAccess::kReadWrite);
-  if (!controlFile) FatalError(kMissingControlFile + settings.messageBase);
+  control.file = RecordFile::TryOpen(controlName,
+                                     readOnly ? RecordAccess::kReadOnly : RecordAccess::kReadWrite);
+  if (!control.file) FatalError(kMissingControlFile + settings.messageBase);
   // Two runs on one message base would each rewrite from the same old text.
-  const std::optional<RunLock> runLock = RunLock::Take(
-      controlName, *controlFile, dryRun ? RunLockMode::kShared : RunLockMode::kExclusive);
-  if (!runLock) FatalError(kControlFileInUse);
+  control.lock = RunLock::Take(controlName, *control.file,
+                               readOnly ? RunLockMode::kShared : RunLockMode::kExclusive);
+  if (!control.lock) FatalError(kControlFileInUse);
+  return control;
+}
+
+std::vector<ReportResult> ScanControlFile(RunContext& run) {
+  const Settings& settings = run.settings;
+  const bool dryRun = run.dryRunOutput != nullptr;
+  LockedControlFile control = OpenLockedControlFile(settings, dryRun);
+  std::optional<RecordFile>& controlFile = control.file;
+  const std::optional<DirectoryEntry> entry =
+      FindFirstEntry(settings.messageBase + "\\MESSAGE.CTL");
+  const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
 
   const std::string reportSubject =
       settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";

@@ -3,11 +3,15 @@
 // and marks its control record with " (NT)".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/control_record.h"
+#include "host/settings.h"
+#include "platform/record_file.h"
+#include "platform/run_lock.h"
 #include "report/run_context.h"
 
 namespace vantrel {
@@ -17,6 +21,15 @@ namespace vantrel {
 // MESSAGE.CTL. Returns what became of each selected report; the bytes after
 // the last whole record, left as they are, go to run.partialRecordBytes.
 std::vector<ReportResult> ScanControlFile(RunContext& run);
+
+// MESSAGE.CTL of the message base, open for reading and writing under the
+// run's exclusive lock (`readOnly`: for reading, under a shared one). Ends
+// with FatalError when there is none or another run holds it.
+struct LockedControlFile {
+  std::optional<RecordFile> file;
+  std::optional<RunLock> lock;
+};
+LockedControlFile OpenLockedControlFile(const Settings& settings, bool readOnly);
 
 // Whether a control record is an echomail report message for this system
 // that has not been processed yet.

@@ -1,0 +1,34 @@
+// `vantrel --undo` (see undo_command.h).
+#include "app/undo_command.h"
+
+#include "app/configuration.h"
+#include "host/settings.h"
+#include "report/control_scan.h"
+#include "report/kept_runs.h"
+#include "report/undo.h"
+
+namespace vantrel {
+
+ClosingLines RunUndoCommand(bool verbose) {
+  Settings settings;
+  LoadSettings(settings);
+  KeepLimitOfRun();
+  LockedControlFile control = OpenLockedControlFile(settings, false);
+  const UndoResult result = UndoNewestRun(settings, *control.file);
+
+  ClosingLines closing;
+  if (result.nothingToUndo) {
+    closing.exitCode = 1;
+    closing.error.push_back("Nothing to undo");
+    return closing;
+  }
+  closing.exitCode = result.notUndone.empty() ? 0 : 1;
+  closing.error = result.notUndone;
+  if (verbose) {
+    closing.output = result.undid;
+    closing.output.push_back(UndoSummary(result));
+  }
+  return closing;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,16 @@
+// `vantrel --undo`: started as a normal run is (the settings, the message
+// base and its lock, VANTREL_KEEP checked) but with no status screen, it
+// gives back the newest kept run (report/undo.h).
+#pragma once
+
+#include "app/driver.h"
+
+namespace vantrel {
+
+// Exit 0 when every report of the run was given back; 1 when one was not
+// ("Not undone: ..." on standard error) or no kept run is left ("Nothing
+// to undo"). With `verbose`, "Undid ..." lines and the totals on standard
+// output.
+ClosingLines RunUndoCommand(bool verbose);
+
+}  // namespace vantrel
