@@ -4,6 +4,8 @@
 // output.
 #include "app/driver.h"
 
+#include <algorithm>
+
 #include "app/configuration.h"
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
@@ -12,6 +14,7 @@
 #include "echodata/route_table.h"
 #include "host/settings.h"
 #include "platform/console.h"
+#include "platform/kept_files.h"
 #include "platform/line_stream.h"
 #include "platform/screen.h"
 #include "platform/screen_library.h"
@@ -41,7 +44,7 @@ struct ScanOutcome {
 
 // A normal run: the scan on the status screen, and the user's screen given
 // back at the end.
-ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& options) {
+ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& options, int keepLimit) {
   Screen& screen = TheScreen();
   const int startColumn = screen.CursorColumn();
   const int startRow = screen.CursorRow();
@@ -55,8 +58,25 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
 
   StatusDisplay display(CountRoutedEchoes(settings));
   RunContext run(settings, options, display);
-  ScanOutcome outcome{ScanControlFile(run), 0};
+  KeptOriginals keeping(settings, keepLimit, LocalDateTimeStamp());
+  run.keeping = &keeping;
+  ScanOutcome outcome;
+  try {
+    outcome.results = ScanControlFile(run);
+  } catch (...) {
+    // What was kept goes to disk at any end; the first end is the one told.
+    try {
+      keeping.Flush();
+    } catch (...) {
+    }
+    throw;
+  }
   outcome.partialRecordBytes = run.partialRecordBytes;
+  keeping.Flush();
+  const bool rewroteSomething = std::any_of(
+      outcome.results.begin(), outcome.results.end(),
+      [](const ReportResult& result) { return result.outcome == ReportOutcome::kRebuilt; });
+  if (rewroteSomething) keeping.Prune();
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -105,13 +125,13 @@ ClosingLines RunVantrel(const CommandLine& commandLine) {
   if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
   LoadSettings(settings);
   SetEchoListPath(settings);
-  KeepLimitOfRun();
+  const int keepLimit = KeepLimitOfRun();
   RunOptions options;
   ReadSwitches(commandLine, options);
 
   const bool dryRun = commandLine.Has("--dry-run");
   const ScanOutcome outcome =
-      dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options);
+      dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options, keepLimit);
   const std::vector<ReportResult>& results = outcome.results;
 
   ClosingLines closing;

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/file_operations.h"
 #include "platform/interrupts.h"
 #include "platform/program_end.h"
+#include "support/content_hash.h"
 
 namespace vantrel {
 
@@ -164,6 +166,7 @@ struct TextWriter::State {
   bool oldExists = false;
   struct stat old {};
   std::string temporaryPath;
+  ContentHash written;  // of every byte flushed so far
 
   ~State() {
     if (fd >= 0) ::close(fd);
@@ -175,6 +178,7 @@ struct TextWriter::State {
 
   void Flush() {
     if (pending.empty()) return;
+    if (replacing) written.Add(pending);
     if (!ops::WriteAll(fd, pending.data(), pending.size())) {
       ops::StopFor(errno, true, "cannot write", dosName);
     }
@@ -312,6 +316,14 @@ void TextWriter::WriteBytes(std::string_view bytes) {
 void TextWriter::Abandon() {
   if (!state_ || !state_->replacing) return Close();
   state_.reset();  // the state closes the file and removes the temporary one
+}
+
+const std::string& TextWriter::TargetPath() const { return state_->targetPath; }
+
+std::uint64_t TextWriter::WrittenHash() const {
+  ContentHash hash = state_->written;
+  hash.Add(state_->pending);
+  return hash.value();
 }
 
 void TextWriter::Prepare() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,11 @@ class TextWriter {
   // look is the run-time error stop; a file gone is a change.
   bool StillReplaces(const FileIdentity& read);
   void Close();
+
+  // A replacing writer's file to replace (a link's target), and the
+  // fingerprint (support/content_hash.h) of every byte written so far.
+  const std::string& TargetPath() const;
+  std::uint64_t WrittenHash() const;
 
  private:
   struct State;

@@ -2,6 +2,7 @@
 #include "report/report_pass.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,8 +115,11 @@ class NewMessage : public ByteSink {
 
   // Raises a kept failure, else puts the new file in place of the old one,
   // unless the old one is no longer the version `read` (the host changed it
-  // meanwhile): then nothing is replaced and the answer is false.
-  bool Commit(const FileIdentity& read) {
+  // meanwhile): then nothing is replaced and the answer is false. Just
+  // before the rename, `beforeRename` is given the file about to be
+  // replaced (a link's target) and the fingerprint of the new bytes.
+  bool Commit(const FileIdentity& read,
+              const std::function<void(const std::string&, std::uint64_t)>& beforeRename) {
     if (!writer_ && !failure_) Guarded([&] { Spill(); });
     if (failure_) throw *failure_;
     writer_->Prepare();
@@ -124,8 +128,8 @@ class NewMessage : public ByteSink {
       writer_.reset();
       return false;
     }
-    // Here, after the change test and just before the rename, is the
-    // place for anything that must see the old file as it was read.
+    // After the change test: the old file is still the one read.
+    beforeRename(writer_->TargetPath(), writer_->WrittenHash());
     writer_->Close();
     writer_.reset();
     return true;
@@ -363,7 +367,18 @@ std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord&
     return result;
   }
   run.progress.Status("Deleting work files and replacing " + ext + " file");
-  if (!out.Commit(message->identity())) return std::nullopt;
+  const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
+    if (run.keeping == nullptr) return;
+    ReportToKeep report;
+    report.messageHostPath = replaced;
+    report.messageFile = where.leafName;
+    report.messageNumber = result.messageNumber;
+    report.recordIndex = static_cast<std::uint32_t>(index);
+    report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
+    report.newHash = newHash;
+    run.keeping->Keep(report);
+  };
+  if (!out.Commit(message->identity(), keep)) return std::nullopt;
   return result;
 }
 

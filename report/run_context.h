@@ -16,6 +16,7 @@
 #include "host/settings.h"
 #include "platform/line_stream.h"
 #include "report/classification.h"
+#include "report/kept_runs.h"
 
 namespace vantrel {
 
@@ -30,6 +31,10 @@ struct RunContext {
   // read, under a shared lock) and each report that would be rewritten
   // shows here, as it is done, what it would be written as.
   ByteSink* dryRunOutput = nullptr;
+
+  // Where each replaced message file's old bytes are kept for undo, just
+  // before the replacement; null keeps nothing (a run that writes nothing).
+  KeptOriginals* keeping = nullptr;
 
   // Built by the first selected report (report_pass.h, BuildTables).
   bool tablesBuilt = false;

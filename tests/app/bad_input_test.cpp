@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/app/hostile_host.h"
 
@@ -162,7 +163,18 @@ TEST(BadInput, SoundHostIsRewritten) {
   EXPECT_EQ(run.error, "");
   EXPECT_NE(tree.Read("c/MSGS/GTMSGS/00001.MSG"), before.at("c/MSGS/GTMSGS/00001.MSG").bytes);
   EXPECT_EQ(tree.Read("c/MSGS/MESSAGE.CTL").substr(128 + 65, 21), "ECHOMAIL REPORT (NT)\0"s);
-  EXPECT_EQ(Take(tree).size(), before.size());
+  // Nothing else is new but the run's folder of kept originals: the old
+  // message file and the journal.
+  std::vector<std::string> added;
+  for (const auto& [path, entry] : Take(tree)) {
+    if (!before.contains(path)) added.push_back(path);
+  }
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(added[0], "c/MSGS/VANTREL.OLD");
+  EXPECT_TRUE(added[1].starts_with("c/MSGS/VANTREL.OLD/000001-")) << added[1];
+  EXPECT_EQ(added[2], added[1] + "/000001-00001.MSG");
+  EXPECT_EQ(tree.Read(added[2]), before.at("c/MSGS/GTMSGS/00001.MSG").bytes);
+  EXPECT_EQ(added[3], added[1] + "/JOURNAL.TXT");
 }
 
 TEST(BadInput, EveryHostileTreeEndsClearlyAndDamagesNothing) {

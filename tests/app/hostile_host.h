@@ -139,13 +139,21 @@ inline Snapshot Take(const TempTree& tree) {
   return snapshot;
 }
 
+// A snapshot without the runs kept for undo (VANTREL.OLD in the message
+// base), whose folders are named by the time of their run.
+inline Snapshot WithoutKeptRuns(Snapshot snapshot) {
+  std::erase_if(snapshot,
+                [](const auto& item) { return item.first.starts_with("c/MSGS/VANTREL.OLD"); });
+  return snapshot;
+}
+
 // The message base (MESSAGE.CTL and the message files).
 inline Snapshot MessageBase(const Snapshot& snapshot) {
   Snapshot base;
   for (const auto& [path, entry] : snapshot) {
     if (path.starts_with("c/MSGS")) base[path] = entry;
   }
-  return base;
+  return WithoutKeptRuns(base);
 }
 
 }  // namespace vantrel::hostile

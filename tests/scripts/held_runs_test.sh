@@ -136,7 +136,9 @@ for signal in TERM INT HUP; do
     { wait "$run_pid"; } 2>/dev/null || ended=$?
     [ "$ended" = $((128 + $(kill -l "$signal"))) ] || fail "$signal: the run ended with $ended"
     [ -z "$(leftovers "$tree")" ] || fail "$signal: temporary file left: $(leftovers "$tree")"
-    diff -r "$tree/before" "$tree/c" >/dev/null || fail "$signal: the host tree changed"
+    # The old file is kept for undo just before the rename: that stays.
+    diff -r -x VANTREL.OLD "$tree/before" "$tree/c" >/dev/null ||
+      fail "$signal: the host tree changed"
   else
     fail "$signal: the run was never held"
   fi

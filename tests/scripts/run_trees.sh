@@ -95,11 +95,27 @@ lone_result() {
   rmdir "$scratch/lone-cwd"
 }
 
+# The bytes kept under VANTREL.OLD, each run's folder named by its place.
+kept_runs() {
+  local base=$1/c/MSGS/VANTREL.OLD run place=0 file
+  [ -d "$base" ] || return 0
+  for run in $(ls "$base"); do
+    place=$((place + 1))
+    for file in $(ls "$base/$run"); do
+      echo "run $place, $file: $(cksum <"$base/$run/$file")"
+    done
+  done
+}
+
 # same_result EXPECTED TREE WHAT: the host tree, the output and the exit code
-# of TREE are those of EXPECTED.
+# of TREE are those of EXPECTED. The kept runs (VANTREL.OLD) are named by the
+# time of their run: only what they hold is compared.
 same_result() {
-  diff -r "$1/c" "$2/c" >/dev/null || fail "$3: the host tree differs from a lone run's:" \
-    "$(diff -rq "$1/c" "$2/c" | head -5)"
+  diff -r -x VANTREL.OLD "$1/c" "$2/c" >/dev/null ||
+    fail "$3: the host tree differs from a lone run's:" \
+      "$(diff -rq -x VANTREL.OLD "$1/c" "$2/c" | head -5)"
+  diff <(kept_runs "$1") <(kept_runs "$2") >/dev/null ||
+    fail "$3: the kept runs differ from a lone run's"
   local file
   for file in stdout stderr status; do
     cmp -s "$1/$file" "$2/$file" || fail "$3: its $file differs from a lone run's"
