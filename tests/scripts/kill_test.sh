@@ -3,7 +3,8 @@
 # no message is lost: after each kill every message file is either as it was
 # or exactly as an uninterrupted run leaves it, a control record carries
 # " (NT)" only when its message file is rewritten, and a clean run afterwards
-# leaves exactly the tree of an uninterrupted run.
+# leaves exactly the tree of an uninterrupted run; undoing the clean run
+# and then the killed one gives back the tree as it was before both.
 #
 #   bash tests/scripts/kill_test.sh <path-to-vantrel>
 #
@@ -58,17 +59,18 @@ make_tree() {
 }
 
 # Runs Vantrel in the tree's work directory, in the background when $2 is
-# "background" (the pid goes to $run_pid).
+# "background" (the pid goes to $run_pid); further arguments go to Vantrel.
 run_vantrel() {
-  local tree=$1
+  local tree=$1 mode=${2:-}
+  shift $(($# < 2 ? $# : 2))
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
       VANTREL_TODAY=1995-03-15 \
-      "$vantrel" </dev/null >"$tree/stdout" 2>"$tree/stderr"
+      "$vantrel" "$@" </dev/null >"$tree/stdout" 2>"$tree/stderr"
   ) &
   run_pid=$!
-  if [ "${2:-}" != background ]; then
+  if [ "$mode" != background ]; then
     local status=0
     wait "$run_pid" || status=$?
     [ "$status" -eq 0 ] || fail "a clean run ended with $status: $(cat "$tree/stderr")"
@@ -137,10 +139,20 @@ while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
   wait "$run_pid" 2>/dev/null || true
   check_whole "$tree"
   run_vantrel "$tree"
-  diff -r "$expected/c" "$tree/c" >/dev/null ||
+  diff -r -x VANTREL.OLD "$expected/c" "$tree/c" >/dev/null ||
     fail "after a kill at ${delay_ms} ms and a clean run the host tree differs:" \
-      "$(diff -rq "$expected/c" "$tree/c" | head -5)"
+      "$(diff -rq -x VANTREL.OLD "$expected/c" "$tree/c" | head -5)"
   [ -z "$(ls -A "$tree/work")" ] || fail "work files left after the clean run: $(ls "$tree/work")"
+  # The clean run, then what the killed one replaced, undone.
+  run_vantrel "$tree" wait --undo
+  if [ -n "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 1)" ]; then
+    run_vantrel "$tree" wait --undo
+  fi
+  [ -z "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 1)" ] ||
+    fail "kept runs left after undoing both runs: $(ls "$tree/c/MSGS/VANTREL.OLD")"
+  diff -r -x VANTREL.OLD "$original/c" "$tree/c" >/dev/null ||
+    fail "after a kill at ${delay_ms} ms, a clean run and two undos the host tree differs:" \
+      "$(diff -rq -x VANTREL.OLD "$original/c" "$tree/c" | head -5)"
 done
 [ "$kills" -ge 3 ] || fail "only $kills of $tries runs were killed before they ended"
 echo "PASS: $kills runs killed in $tries tries, every message whole"
