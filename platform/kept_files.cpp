@@ -180,10 +180,11 @@ void RenameEntry(const std::string& from, const std::string& to, std::string_vie
   if (ops::Rename(from, to) != 0) ops::StopFor(errno, true, "cannot rename", dosName);
 }
 
-void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName) {
+void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
+                       std::string_view linkRoot) {
   Descriptor kept{OpenToRead(keptPath, dosName)};
   if (kept.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  TextWriter writer = TextWriter::CreateReplacing(dosName);
+  TextWriter writer = TextWriter::CreateReplacing(dosName, linkRoot);
   ReadBlocks(kept.fd, dosName, [&](std::string_view bytes) { writer.WriteBytes(bytes); });
   writer.Close();
 }

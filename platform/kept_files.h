@@ -72,8 +72,9 @@ void RenameEntry(const std::string& from, const std::string& to, std::string_vie
 
 // Puts the bytes of `keptPath` into the file `dosName` names through the
 // safe replace: until it returns the file holds its old bytes, afterwards
-// the kept ones.
-void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName);
+// the kept ones. A link to a file inside `linkRoot` is replaced through.
+void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
+                       std::string_view linkRoot);
 
 // The system's local date and time as YYYYMMDD-HHMMSS.
 std::string LocalDateTimeStamp();

@@ -58,7 +58,7 @@ bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
   const bool recordNew = now == rewritten.Field(ControlRecord::kSubjectOffset);
   if (!recordNew && now != entry.oldSubject) return false;
 
-  if (fileNew) ReplaceWithCopyOf(keptPath, messageDosName);
+  if (fileNew) ReplaceWithCopyOf(keptPath, messageDosName, settings.messageBase.str());
   if (recordNew) {
     controlFile.Rewrite(entry.recordIndex, [&](RecordBytes& bytes) {
       std::copy(entry.oldSubject.begin(), entry.oldSubject.end(),

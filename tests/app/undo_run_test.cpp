@@ -39,6 +39,15 @@ std::vector<std::string> KeptRuns(const TempTree& tree) {
   return names;
 }
 
+// The GT15 host whose message file is a link to a file elsewhere in the
+// message base: the link's target is rewritten and given back.
+void WriteLinkedHost(const TempTree& tree) {
+  WriteHost(tree);
+  tree.Write("c/MSGS/STORE/REPORT.MSG", tree.Read("c/MSGS/GTMSGS/00001.MSG"));
+  fs::remove(tree.Path("c/MSGS/GTMSGS/00001.MSG"));
+  fs::create_symlink("../STORE/REPORT.MSG", tree.Path("c/MSGS/GTMSGS/00001.MSG"));
+}
+
 TEST(UndoRun, GivesBackEveryFileAndRecordByteForByte) {
   struct Case {
     const char* name;
@@ -47,6 +56,8 @@ TEST(UndoRun, GivesBackEveryFileAndRecordByteForByte) {
   };
   const Case cases[] = {
       {"GT15", WriteHost, "Undid 00001.MSG, message 1\n1 report undone, 0 not undone\n"},
+      {"GT15, a linked message file", WriteLinkedHost,
+       "Undid 00001.MSG, message 1\n1 report undone, 0 not undone\n"},
       {"GT16, two reports in one file", WriteGt16Host,
        "Undid 00001.MES, message 3\nUndid 00001.MES, message 1\n2 reports undone, 0 not undone\n"},
   };

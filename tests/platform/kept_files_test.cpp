@@ -101,7 +101,7 @@ TEST(ReplaceWithCopyOf, PutsTheKeptBytesBackExactly) {
   TempTree tree;
   tree.Write("KEPT", kOldBytes);
   tree.Write("GTMSGS/00001.MES", "the rewritten report\r\n");
-  ReplaceWithCopyOf(tree.Path("KEPT"), tree.Path("GTMSGS/00001.MES"));
+  ReplaceWithCopyOf(tree.Path("KEPT"), tree.Path("GTMSGS/00001.MES"), tree.root());
   EXPECT_EQ(tree.Read("GTMSGS/00001.MES"), kOldBytes);
   EXPECT_EQ(tree.Read("KEPT"), kOldBytes);
   EXPECT_NE(InodeOf(tree.Path("KEPT")), InodeOf(tree.Path("GTMSGS/00001.MES")));
