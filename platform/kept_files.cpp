@@ -69,12 +69,11 @@ bool CreateDirectory(const std::string& hostPath, std::string_view dosName) {
   RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
 }
 
-KeptFile KeepFile(const std::string& from, const std::string& to, std::string_view dosName) {
+KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t readHash,
+                  std::string_view dosName) {
   KeptFile kept;
   if (ops::Link(from, to) == 0) {
-    const std::optional<std::uint64_t> hash = HashOfFile(to, dosName);
-    if (!hash) RuntimeErrorStop(kFileNotFound, "cannot open", dosName);
-    kept.hash = *hash;
+    kept.hash = readHash;
     return kept;
   }
   if (!LinkRefused(errno)) ops::StopFor(errno, true, "cannot create", dosName);

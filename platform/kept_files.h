@@ -25,12 +25,14 @@ bool CreateDirectory(const std::string& hostPath, std::string_view dosName);
 
 // `to` made to hold what `from` holds now (a symbolic link followed): a hard
 // link, which costs no copy, or a copy (owner-only) where the file system
-// refuses links. `hash` is the fingerprint of the kept bytes.
+// refuses links. `hash` is the fingerprint of the kept bytes: of the copy,
+// or for a link `readHash`, that of the file as the caller read it.
 struct KeptFile {
   bool copied = false;
   std::uint64_t hash = 0;
 };
-KeptFile KeepFile(const std::string& from, const std::string& to, std::string_view dosName);
+KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t readHash,
+                  std::string_view dosName);
 
 // The fingerprint of a file's bytes (support/content_hash.h); nullopt when
 // there is no file to open.

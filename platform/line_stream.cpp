@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_operations.h"
+#include "support/content_hash.h"
 
 namespace vantrel {
 
@@ -39,6 +40,7 @@ struct LineStream::State {
   std::string head;
   bool inLine = false;
   bool copied = false;
+  ContentHash read;  // of every block read
 
   bool HasByte() {
     if (position < length) return true;
@@ -48,6 +50,7 @@ struct LineStream::State {
     position = 0;
     length = static_cast<std::size_t>(got);
     endOfFile = got == 0;
+    read.Add(std::string_view(block.get(), length));
     return got > 0;
   }
 
@@ -126,6 +129,8 @@ bool LineStream::NextLine(std::string& head) {
 const std::string& LineStream::hostPath() const { return state_->hostPath; }
 
 const FileIdentity& LineStream::identity() const { return state_->identity; }
+
+std::uint64_t LineStream::ReadHash() const { return state_->read.value(); }
 
 void LineStream::CopyLine(ByteSink& to) {
   State& s = *state_;

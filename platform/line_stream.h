@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class LineStream {
   const std::string& hostPath() const;
   // The version of the file that is read (its status when opened).
   const FileIdentity& identity() const;
+  // The fingerprint (support/content_hash.h) of the bytes read so far: of
+  // the whole file once NextLine has said it is at its end.
+  std::uint64_t ReadHash() const;
 
  private:
   struct State;

@@ -129,7 +129,7 @@ void KeptOriginals::Keep(const ReportToKeep& report) {
   const std::string keptName = number + report.messageFile;
   const std::string keptPath = folderPath_ + "/" + keptName;
   const KeptFile kept =
-      KeepFile(report.messageHostPath, keptPath, folderDosName_ + "\\" + keptName);
+      KeepFile(report.messageHostPath, keptPath, report.oldHash, folderDosName_ + "\\" + keptName);
   if (kept.copied) copiedFiles_.push_back(keptPath);
 
   JournalEntry entry;

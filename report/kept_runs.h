@@ -59,6 +59,7 @@ struct ReportToKeep {
   std::uint16_t messageNumber = 0;
   std::uint32_t recordIndex = 0;
   std::string oldSubject;     // the record's subject field before
+  std::uint64_t oldHash = 0;  // of the message file as it was read
   std::uint64_t newHash = 0;  // of the replacement's bytes
 };
 

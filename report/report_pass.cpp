@@ -375,6 +375,7 @@ std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord&
     report.messageNumber = result.messageNumber;
     report.recordIndex = static_cast<std::uint32_t>(index);
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
+    report.oldHash = message->ReadHash();  // read to its end
     report.newHash = newHash;
     run.keeping->Keep(report);
   };

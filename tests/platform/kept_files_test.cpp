@@ -31,9 +31,9 @@ TEST(KeepFile, LinksTheFileWhereTheFileSystemAllows) {
   tree.Write("GTMSGS/00001.MES", kOldBytes);
   tree.MakeDirectory("RUN");
   const KeptFile kept =
-      KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), "RUN");
+      KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), 42, "RUN");
   EXPECT_FALSE(kept.copied);
-  EXPECT_EQ(kept.hash, HashOf(kOldBytes));
+  EXPECT_EQ(kept.hash, 42u);  // as the caller read the file
   EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/00001.MES")));
 }
 
@@ -42,7 +42,7 @@ TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
   tree.Write("GTMSGS/REAL.MES", kOldBytes);
   std::filesystem::create_symlink("REAL.MES", tree.Path("GTMSGS/00001.MES"));
   tree.MakeDirectory("RUN");
-  KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), "RUN");
+  KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), 42, "RUN");
   EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/REAL.MES")));
   EXPECT_FALSE(std::filesystem::is_symlink(tree.Path("RUN/1-00001.MES")));
 }
@@ -58,7 +58,7 @@ TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
   }
   std::string other = "/dev/shm/vantrel-kept-XXXXXX";
   ASSERT_NE(mkdtemp(other.data()), nullptr);
-  const KeptFile kept = KeepFile(tree.Path("GTMSGS/00001.MES"), other + "/1-00001.MES", "RUN");
+  const KeptFile kept = KeepFile(tree.Path("GTMSGS/00001.MES"), other + "/1-00001.MES", 42, "RUN");
   EXPECT_TRUE(kept.copied);
   EXPECT_EQ(kept.hash, HashOf(kOldBytes));
   EXPECT_EQ(ReadWholeFile(other + "/1-00001.MES", "RUN"), kOldBytes);
@@ -88,7 +88,7 @@ TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
     ResetFileOperationCount();
     FailFileOperationForTesting(c.failing);
     const auto end =
-        EndOf([&] { KeepFile(tree.Path("GTMSGS/00001.MES"), c.to, "C:\\OLD\\1-00001.MES"); });
+        EndOf([&] { KeepFile(tree.Path("GTMSGS/00001.MES"), c.to, 42, "C:\\OLD\\1-00001.MES"); });
     FailFileOperationForTesting(0);
     ASSERT_TRUE(end) << c.what;
     EXPECT_EQ(end->kind, EndKind::kRuntimeError) << c.what;

@@ -63,6 +63,7 @@ class UndoHost {
     report.messageNumber = record.messageNumber();
     report.recordIndex = index;
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
+    report.oldHash = HashOf(tree.Read("MSGS/GTMSGS/" + std::string(name)));
     report.newHash = HashOf(newBytes);
     keeping.Keep(report);
     tree.Write("MSGS/GTMSGS/new", newBytes);
