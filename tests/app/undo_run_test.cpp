@@ -1,7 +1,7 @@
 // Whole runs of `vantrel --undo` after normal runs: every file and record
 // back byte for byte (GT15, and GT16 with two reports in one file), a
-// report changed after the run left with its line, the keep limit, and the
-// usage errors.
+// report changed after the run left with its line, the keep limit, a dry
+// run keeping nothing, and the usage errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,13 +129,21 @@ TEST(UndoRun, KeepsTheNewestRunsUpToTheLimit) {
   EXPECT_EQ(KeptRuns(tree), runs);
 }
 
-TEST(UndoRun, KeepLimitZeroKeepsNothing) {
-  TempTree tree;
-  WriteHost(tree);
-  ScopedEnv keep("VANTREL_KEEP", "0");
-  ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
-  EXPECT_FALSE(tree.Exists("c/MSGS/VANTREL.OLD"));
-  EXPECT_EQ(RunOn(tree, kGtPath, {"--undo"}).error, "Nothing to undo\n");
+TEST(UndoRun, KeepLimitZeroAndTheDryRunKeepNothing) {
+  struct Case {
+    const char* keep;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {{"0", {}}, {"7", {"-n"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("VANTREL_KEEP=") + c.keep + (c.arguments.empty() ? "" : " -n"));
+    TempTree tree;
+    WriteHost(tree);
+    ScopedEnv keep("VANTREL_KEEP", c.keep);
+    ASSERT_EQ(RunOn(tree, kGtPath, c.arguments).exitCode, 0);
+    EXPECT_FALSE(tree.Exists("c/MSGS/VANTREL.OLD"));
+    EXPECT_EQ(RunOn(tree, kGtPath, {"--undo"}).error, "Nothing to undo\n");
+  }
 }
 
 TEST(UndoRun, BadKeepLimitEndsAtStartUpAndWritesNothing) {
@@ -149,9 +157,11 @@ TEST(UndoRun, BadKeepLimitEndsAtStartUpAndWritesNothing) {
   EXPECT_EQ(Take(tree), before);
 }
 
-TEST(UndoRun, WithSetupIsAUsageError) {
+TEST(UndoRun, WithSetupOrADryRunIsAUsageError) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--undo", "SETUP"}, std::vector<std::string>{"setup", "--undo"}}) {
+       {std::vector<std::string>{"--undo", "SETUP"}, std::vector<std::string>{"setup", "--undo"},
+        std::vector<std::string>{"--undo", "-n"},
+        std::vector<std::string>{"--dry-run", "--undo"}}) {
     TempTree tree;
     WriteHost(tree);
     const Snapshot before = Take(tree);
