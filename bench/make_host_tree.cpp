@@ -117,6 +117,7 @@ void WriteRouting(const fs::path& gt, const Sizes& sizes) {
 
 // MAILIN files go to the first nine tenths of the routed echoes, round
 // robin, so the rest never arrived and the first ones have several files.
+// The four digits after the F are the arrival stamp, 1000 to 9998.
 void WriteMailin(const fs::path& mailin, const Sizes& sizes) {
   const long receiving = std::max(1L, sizes.routed * 9 / 10);
   for (long f = 0; f < sizes.mailin; ++f) {

@@ -24,12 +24,11 @@ need_tool eatmydata eatmydata
 need_tool perf linux-perf
 generator=$(find_generator "$vantrel" "$profile")
 
-"$generator" "$profile/tree" --records "$records" --reports "$reports" --lines "$lines" \
-  --routed 2000 --echolist 5000 --mailin 2000
+generate_tree "$profile/tree" "$records" "$reports" "$lines"
+use_tree "$profile/tree"
 sync
-(cd "$profile/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$profile/tree/c" VANTREL_YEARS_BACK=28 \
-  VANTREL_DRIVE_D="$profile/tree/d" perf record -q -e cpu-clock -F 999 --call-graph dwarf \
-  -o "$profile/perf.data" -- eatmydata "$vantrel" >/dev/null 2>"$profile/stderr.txt")
+(cd "$profile/cwd" && preload_eatmydata && perf record -q -e cpu-clock -F 999 --call-graph dwarf \
+  -o "$profile/perf.data" -- "$vantrel" >/dev/null 2>"$profile/stderr.txt")
 
 echo "Profile of one processing run: $records records, $reports reports of $lines lines"
 echo

@@ -12,7 +12,8 @@
 # and 4x the records (the reports in the same proportion) and with 2x and 4x
 # the conference lines. Every run starts on a fresh copy of the case's tree,
 # synced to disk, from an empty scratch current directory, standard output
-# not a terminal. Each run is timed twice:
+# not a terminal, on a fixed day of the host's clock (bench/tools.sh). Each
+# run is timed twice:
 #   processing: fsync made a no-op (eatmydata), against the floor under the
 #               same condition;
 #   durable:    as it is, against the durable floor.
@@ -38,7 +39,6 @@ bench=$PWD/scratch/bench
 rm -rf "$bench"
 mkdir -p "$bench"
 if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS runs_4x=$BENCH_RUNS; fi
-readonly routed=2000 echolist=5000 mailin=2000
 readonly results=$bench/results
 
 need_tool eatmydata eatmydata
@@ -51,14 +51,9 @@ ${CXX:-c++} -std=c++20 -O2 -o "$floor" "$here/floor_copy.cpp"
 now_ns() { date +%s%N; }
 seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
-# Writes a tree into $bench/run: records, reports, lines. The MAILIN files
-# get one fixed time, so that the rewritten bytes depend on the day only.
-generate() {
-  rm -rf "$bench/run"
-  "$generator" "$bench/run" --records "$1" --reports "$2" --lines "$3" \
-    --routed "$routed" --echolist "$echolist" --mailin "$mailin"
-  find "$bench/run/d/MAILIN" -type f -exec touch -d '2026-12-01 12:00:00' {} +
-}
+# Every run works on the tree in $bench/run.
+use_tree "$bench/run"
+generate() { generate_tree "$bench/run" "$@"; }
 
 # A fresh copy of $bench/template in $bench/run, an empty current directory
 # in $bench/cwd, everything on disk.
@@ -69,8 +64,8 @@ fresh_tree() {
   sync
 }
 
-# Runs "$@" from $bench/cwd, with eatmydata preloaded (as its wrapper does,
-# without the wrapper's shell in the peak) when the mode is "processing";
+# Runs "$@" from $bench/cwd, with eatmydata preloaded (no wrapper's shell in
+# the peak) when the mode is "processing";
 # leaves the wall time in $took and the peak memory in KB in $peak.
 took=0 peak=0
 timed() {
@@ -80,10 +75,7 @@ timed() {
   start=$(now_ns)
   (
     cd "$bench/cwd"
-    if [ "$mode" = processing ]; then
-      export LD_LIBRARY_PATH=${LD_LIBRARY_PATH:+"$LD_LIBRARY_PATH:"}/usr/lib/libeatmydata
-      export LD_PRELOAD=${LD_PRELOAD:+"$LD_PRELOAD "}libeatmydata.so
-    fi
+    [ "$mode" != processing ] || preload_eatmydata
     exec /usr/bin/time -f %M -o "$bench/peak.txt" "$@" >/dev/null 2>"$bench/stderr.txt"
   ) || status=$?
   took=$(seconds_since "$start")
@@ -95,10 +87,7 @@ timed() {
   fi
 }
 
-run_vantrel() {
-  GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" VANTREL_DRIVE_D="$bench/run/d" \
-    VANTREL_YEARS_BACK=28 timed "$1" "$vantrel"
-}
+run_vantrel() { timed "$1" "$vantrel"; }
 
 run_floor() {
   timed "$1" "$floor" "$bench/run/c/GT/MSGS/MESSAGE.CTL" "$bench/run/report-files.txt"
@@ -175,9 +164,7 @@ strace_case() {
   generate "$2" "$3" "$4"
   mkdir -p "$bench/cwd"
   sync
-  (cd "$bench/cwd" && GTPATH='C:\GT' VANTREL_DRIVE_C="$bench/run/c" \
-    VANTREL_DRIVE_D="$bench/run/d" VANTREL_YEARS_BACK=28 strace -c -f -S calls -o "$bench/strace.txt" \
-    "$vantrel" >/dev/null 2>&1)
+  (cd "$bench/cwd" && strace -c -f -S calls -o "$bench/strace.txt" "$vantrel" >/dev/null 2>&1)
   local total top
   total=$(awk '$NF == "total" { print $4 }' "$bench/strace.txt")
   top=$(awk '/^-/ { n++; next } n == 1 { print $NF ":" $4 }' "$bench/strace.txt" |

@@ -17,6 +17,34 @@ base_sizes() {
   esac
 }
 
+# The rest of the trees' shape, and the host's clock: today is a fixed day,
+# so that the rewritten bytes are the same on every day the bench runs, the
+# last the host's arrival stamps can count, so that every arrival stamp in a
+# MAILIN name (1000 to 9998, bench/make_host_tree.cpp) lies before it.
+readonly routed=2000 echolist=5000 mailin=2000
+readonly bench_today=2014-05-18
+
+# Writes a tree into directory $1: $2 records, $3 reports of $4 lines, with
+# the generator in $generator.
+generate_tree() {
+  rm -rf "$1"
+  "$generator" "$1" --records "$2" --reports "$3" --lines "$4" \
+    --routed "$routed" --echolist "$echolist" --mailin "$mailin"
+}
+
+# Points every later run of Vantrel at the tree in directory $1.
+use_tree() {
+  export GTPATH='C:\GT' VANTREL_DRIVE_C="$1/c" VANTREL_DRIVE_D="$1/d" VANTREL_TODAY=$bench_today
+  unset VANTREL_YEARS_BACK
+}
+
+# Makes fsync a no-op for every later command, as the eatmydata wrapper does
+# but without its shell.
+preload_eatmydata() {
+  export LD_LIBRARY_PATH=${LD_LIBRARY_PATH:+"$LD_LIBRARY_PATH:"}/usr/lib/libeatmydata
+  export LD_PRELOAD=${LD_PRELOAD:+"$LD_PRELOAD "}libeatmydata.so
+}
+
 # Installs Debian package $2 when command $1 is missing (root only).
 need_tool() {
   command -v "$1" >/dev/null && return 0
