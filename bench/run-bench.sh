@@ -65,9 +65,9 @@ fresh_tree() {
 }
 
 # Runs "$@" from $bench/cwd, with eatmydata preloaded (no wrapper's shell in
-# the peak) when the mode is "processing";
-# leaves the wall time in $took and the peak memory in KB in $peak.
-took=0 peak=0
+# the peak) when the mode is "processing"; leaves the wall time in $took, the
+# CPU time (user and system) in $cpu and the peak memory in KB in $peak.
+took=0 cpu=0 peak=0
 timed() {
   local mode=$1 start status=0
   shift
@@ -76,10 +76,10 @@ timed() {
   (
     cd "$bench/cwd"
     [ "$mode" != processing ] || preload_eatmydata
-    exec /usr/bin/time -f %M -o "$bench/peak.txt" "$@" >/dev/null 2>"$bench/stderr.txt"
+    exec /usr/bin/time -f '%M %U %S' -o "$bench/usage.txt" "$@" >/dev/null 2>"$bench/stderr.txt"
   ) || status=$?
   took=$(seconds_since "$start")
-  peak=$(tail -n 1 "$bench/peak.txt")
+  read -r peak cpu < <(tail -n 1 "$bench/usage.txt" | awk '{ print $1, $2 + $3 }')
   if [ "$status" -ne 0 ]; then
     echo "$*: ended with exit code $status:" >&2
     grep -v 'exit status' "$bench/stderr.txt" | head -n 5 >&2
@@ -106,7 +106,7 @@ check_output() {
 # One timed case: name, records, reports, lines, runs.
 run_case() {
   local name=$1 n_records=$2 n_reports=$3 n_lines=$4 n_runs=$5 i
-  local processing p_floor durable d_floor p_peak digest d_digest
+  local processing p_floor durable d_floor p_peak p_cpu f_cpu digest d_digest
   echo "$name: $n_records records, $n_reports reports of $n_lines lines, $n_runs runs"
   generate "$n_records" "$n_reports" "$n_lines"
   rm -rf "$bench/template"
@@ -114,10 +114,10 @@ run_case() {
   for ((i = 1; i <= n_runs; i++)); do
     fresh_tree
     run_vantrel processing
-    processing=$took p_peak=$peak
+    processing=$took p_peak=$peak p_cpu=$cpu
     [ "$i" -gt 1 ] || digest=$(check_output "$name")
     run_floor processing
-    p_floor=$took
+    p_floor=$took f_cpu=$cpu
     fresh_tree
     run_vantrel durable
     durable=$took
@@ -128,7 +128,7 @@ run_case() {
     run_floor durable
     d_floor=$took
     echo "case $name $n_records $n_reports $n_lines $processing $p_floor $durable $d_floor" \
-      "$p_peak $peak $digest" >>"$results"
+      "$p_peak $peak $digest $p_cpu $f_cpu" >>"$results"
   done
   rm -rf "$bench/template" "$bench/run" "$bench/cwd"
 }

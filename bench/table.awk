@@ -1,11 +1,13 @@
 # Prints the table of bench/run-bench.sh from its results file, one line a
 # run or measurement:
 #   case NAME RECORDS REPORTS LINES PROCESSING P_FLOOR DURABLE D_FLOOR P_PEAK D_PEAK DIGEST
+#        P_CPU P_FLOOR_CPU
 #   long MEGABYTES PROCESSING P_FLOOR PEAK
 #   strace LABEL RECORDS REPORTS LINES CALLS TOP...
-# Times in seconds, peaks in KB. A ratio is the median of each run's ratio of
-# the program to the floor timed just after it (the machine's load changes
-# less between the two). Each figure is marked against the aim.
+# Times in seconds (CPU: user and system), peaks in KB. A ratio is the median
+# of each run's ratio of the program to the floor timed just after it (the
+# machine's load changes less between the two). Each figure is marked
+# against the aim.
 
 function median(list, n,    v, i, j, t) {
   split(list, v, " ")
@@ -24,6 +26,7 @@ $1 == "case" {
   proc[name] = proc[name] " " $6; pfloor[name] = pfloor[name] " " $7
   dur[name] = dur[name] " " $8; dfloor[name] = dfloor[name] " " $9
   pratio[name] = pratio[name] " " ratio($6, $7); dratio[name] = dratio[name] " " ratio($8, $9)
+  cratio[name] = cratio[name] " " ratio($13, $14)
   if ($11 > peak[name]) peak[name] = $11
   digest[name] = $12
 }
@@ -41,22 +44,23 @@ END {
   print "      peak memory under 16 MB and flat in the records, under 64 MB for a 1 GB line;"
   print "      at most 40 system calls per report, whatever the records and table lines"
   print ""
-  printf "%-11s %8s %7s %5s %4s | %-25s | %-25s | %-12s %s\n", "", "", "", "", "",
+  printf "%-11s %8s %7s %5s %4s | %-31s | %-25s | %-12s %s\n", "", "", "", "", "",
          "fsync a no-op (eatmydata)", "durable", "", ""
-  printf "%-11s %8s %7s %5s %4s | %7s %6s %5s %4s | %7s %6s %5s %4s | %7s %4s %s\n",
-         "case", "records", "reports", "lines", "runs", "vantrel", "floor", "ratio", "",
+  printf "%-11s %8s %7s %5s %4s | %7s %6s %5s %4s %5s | %7s %6s %5s %4s | %7s %4s %s\n",
+         "case", "records", "reports", "lines", "runs", "vantrel", "floor", "ratio", "", "cpu",
          "vantrel", "floor", "ratio", "", "peak MB", "", "bytes"
   for (c = 1; c <= cases; c++) {
     n = order[c]; k = runs[n]
     p = median(proc[n], k); pf = median(pfloor[n], k)
     d = median(dur[n], k); df = median(dfloor[n], k)
-    pr = median(pratio[n], k); dr = median(dratio[n], k)
+    pr = median(pratio[n], k); dr = median(dratio[n], k); cr = median(cratio[n], k)
     P[n] = p; D[n] = d; M[n] = peak[n]
-    printf "%-11s %s %4d | %7.2f %6.2f %5.2f %s | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
-           n, shape[n], k, p, pf, pr, mark(pr, 1.5), d, df, dr, mark(dr, 2),
+    printf "%-11s %s %4d | %7.2f %6.2f %5.2f %s %5.2f | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
+           n, shape[n], k, p, pf, pr, mark(pr, 1.5), cr, d, df, dr, mark(dr, 2),
            mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
   }
   print "(times and ratios: medians, in seconds; ratio: of each run to the floor just after it;"
+  print " cpu: the same ratio of user and system CPU time, which the machine's load moves less;"
   print " peak: the largest of the case's durable runs, nothing preloaded; bytes: digest of what"
   print " the first run left in MESSAGE.CTL and the report files)"
   print ""
