@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/environment.h"
 #include "platform/terminal_renderer.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = vantrel::ProcessArguments(argc, argv);
   const vantrel::TerminalChoice terminal = vantrel::DetectTerminal();
   std::optional<vantrel::TerminalRenderer> renderer;
   if (terminal.isTerminal) renderer.emplace(terminal.colour);

@@ -23,7 +23,11 @@ CalendarDate SystemDate() {
   if (FixedDate()) return *FixedDate();
   const time_t now = time(nullptr);
   struct tm local {};
+#ifdef _WIN32
+  if (localtime_s(&local, &now) != 0) return CalendarDate{1970, 1, 1};
+#else
   if (localtime_r(&now, &local) == nullptr) return CalendarDate{1970, 1, 1};
+#endif
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

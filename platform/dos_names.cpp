@@ -2,15 +2,10 @@
 // resolution of each component, and the directory search.
 #include "platform/dos_names.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
-#include <memory>
 #include <unordered_map>
 
 #include "platform/environment.h"
@@ -18,6 +13,8 @@
 #include "platform/program_end.h"
 
 namespace vantrel {
+
+namespace ops = file_operations;
 
 namespace {
 
@@ -40,26 +37,12 @@ std::string Join(const std::string& directory, std::string_view name) {
   return path;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// "" stands for the current directory in the paths built here.
-DirHandle OpenDirectory(const std::string& directory) {
-  return DirHandle(opendir(directory.empty() ? "." : directory.c_str()));
-}
-
-bool IsDotEntry(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // The names of a directory as it was last listed, kept for the run: a host
 // tree written in another letter case would otherwise be listed again for
 // every name looked up in it. Upper-case name -> the first entry listed.
 struct Listing {
   std::unordered_map<std::string, std::string> names;
-  timespec directoryChanged{};  // the directory's modification time when listed
+  std::int64_t directoryChanged = 0;  // the directory's modification time when listed
   // The directory had not changed for a while when it was listed, so any
   // later change gives it another modification time (timestamps are
   // coarse: a change just before the listing might share its time).
@@ -72,34 +55,29 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 std::unordered_map<std::string, Listing>& KeptListings() {
   static std::unordered_map<std::string, Listing> listings;
   return listings;
 }
 
 // Lists `directory` from disk into the kept listings; nullptr when it
-// cannot be opened.
+// cannot be opened. "" stands for the current directory in the paths built
+// here.
 const Listing* ListAgain(const std::string& directory) {
-  DirHandle dir = OpenDirectory(directory);
-  if (!dir) {
+  ops::DirectoryListing dir(directory);
+  if (!dir.IsOpen()) {
     KeptListings().erase(directory);
     return nullptr;
   }
   Listing& listing = KeptListings()[directory];
   listing.names.clear();
-  struct stat info {};
-  timespec now{};
-  listing.settled = fstat(dirfd(dir.get()), &info) == 0 &&
-                    clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-                    info.st_mtim.tv_sec + 2 < now.tv_sec;
-  listing.directoryChanged = info.st_mtim;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (!IsDotEntry(entry->d_name)) listing.names.emplace(UpperAscii(entry->d_name), entry->d_name);
-  }
+  const std::optional<std::int64_t> changed = dir.ChangedAt();
+  const std::int64_t nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+  listing.settled = changed && *changed / 1'000'000'000 + 2 < nowSeconds;
+  listing.directoryChanged = changed.value_or(0);
+  while (const std::string* name = dir.Next()) listing.names.emplace(UpperAscii(*name), *name);
   return &listing;
 }
 
@@ -113,9 +91,7 @@ const Listing* KeptListing(const std::string& directory, bool& fresh) {
 // Whether a settled listing still holds every name of its directory: the
 // directory has not changed since.
 bool StillCurrent(const std::string& directory, const Listing& listing) {
-  struct stat info {};
-  return listing.settled && ::stat(directory.empty() ? "." : directory.c_str(), &info) == 0 &&
-         SameTime(info.st_mtim, listing.directoryChanged);
+  return listing.settled && ops::DirectoryChangedAt(directory) == listing.directoryChanged;
 }
 
 // The entry of `directory` that `component` names: the one in exactly the
@@ -160,6 +136,7 @@ SplitName Split(std::string_view dosName) {
     const char letter = AsciiUpper(rest[0]);
     const std::string variable = std::string("VANTREL_DRIVE_") + letter;
     split.base = EnvironmentValue(variable);
+    if (split.base.empty()) split.base = ops::UnmappedDriveRoot(letter).value_or("");
     if (split.base.empty()) {
       FatalError(std::string("Drive ") + letter + ": is not mapped: set " + variable);
     }
@@ -189,14 +166,6 @@ std::string ResolveComponents(const SplitName& split) {
     path = Join(path, exists ? std::string_view(*found) : component);
   }
   return path;
-}
-
-std::uint64_t EntrySize(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return 0;
-  // DOS gives a directory no size.
-  if (S_ISDIR(info.st_mode)) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace
@@ -247,14 +216,12 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
     // written case, else the one the kept listing holds.
     const std::optional<std::string> name = MatchComponent(directory, pattern);
     if (!name) return std::nullopt;
-    return DirectoryEntry{*name, EntrySize(Join(directory, *name))};
+    return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
   }
-  DirHandle dir = OpenDirectory(directory);
-  if (!dir) return std::nullopt;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (IsDotEntry(entry->d_name)) continue;
-    if (MatchesDosPattern(pattern, entry->d_name)) {
-      return DirectoryEntry{entry->d_name, EntrySize(Join(directory, entry->d_name))};
+  ops::DirectoryListing dir(directory);
+  while (const std::string* name = dir.Next()) {
+    if (MatchesDosPattern(pattern, *name)) {
+      return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
     }
   }
   return std::nullopt;
@@ -264,11 +231,9 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
   std::vector<DirectoryEntry> entries;
   const std::optional<std::string> directory = HostPath(dosDirectory);
   if (!directory) return entries;
-  DirHandle dir = OpenDirectory(*directory);
-  if (!dir) return entries;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (IsDotEntry(entry->d_name)) continue;
-    entries.push_back(DirectoryEntry{entry->d_name, EntrySize(Join(*directory, entry->d_name))});
+  ops::DirectoryListing dir(*directory);
+  while (const std::string* name = dir.Next()) {
+    entries.push_back(DirectoryEntry{*name, ops::EntrySize(Join(*directory, *name))});
   }
   return entries;
 }
@@ -276,41 +241,20 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
 std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory) {
   const std::optional<std::string> directory = HostPath(dosDirectory);
   if (!directory) return std::nullopt;
-  const int fd = file_operations::Open(*directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
-    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
-  }
-  DirHandle dir(fdopendir(fd));
-  if (!dir) {
-    const int error = errno;
-    ::close(fd);
-    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
-  }
   std::vector<std::string> names;
-  while (true) {
-    errno = 0;
-    const dirent* entry = readdir(dir.get());
-    if (entry == nullptr) break;
-    if (!IsDotEntry(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  if (errno != 0) {
-    const int error = errno;
+  const int error = ops::ReadNames(*directory, names);
+  if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+  if (error != 0) {
     RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
   }
   return names;
 }
 
-bool HostEntryExists(const std::string& hostPath) {
-  struct stat info {};
-  return lstat(hostPath.c_str(), &info) == 0;
-}
+bool HostEntryExists(const std::string& hostPath) { return ops::EntryExists(hostPath); }
 
 bool NamesDirectory(std::string_view dosName) {
   const std::optional<std::string> hostPath = HostPath(dosName);
-  struct stat info {};
-  return hostPath && stat(hostPath->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return hostPath && ops::IsDirectoryPath(*hostPath);
 }
 
 }  // namespace vantrel

@@ -1,8 +1,9 @@
 // Environment lookup and the command-line arguments of the run.
 #include "platform/environment.h"
 
-#include <cstdlib>
 #include <utility>
+
+#include "platform/program_end.h"
 
 namespace vantrel {
 
@@ -11,6 +12,11 @@ namespace {
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;
+}
+
+std::string& ArgumentFault() {
+  static std::string fault;
+  return fault;
 }
 
 }  // namespace
@@ -26,15 +32,18 @@ std::optional<std::string> EnvironmentVariable(std::string_view name) {
   }
   // A name with a NUL byte in it names no variable.
   if (upper.find('\0') != std::string::npos) return std::nullopt;
-  const char* value = std::getenv(upper.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+  return SystemEnvironmentValue(upper);
 }
 
-const std::vector<std::string>& CommandLineArguments() { return Arguments(); }
+const std::vector<std::string>& CommandLineArguments() {
+  if (!ArgumentFault().empty()) FatalError(ArgumentFault());
+  return Arguments();
+}
 
 void SetCommandLineArguments(std::vector<std::string> arguments) {
   Arguments() = std::move(arguments);
 }
+
+void SetCommandLineArgumentFault(std::string message) { ArgumentFault() = std::move(message); }
 
 }  // namespace vantrel

@@ -1,4 +1,6 @@
-// Environment variables and the command-line arguments.
+// Environment variables and the command-line arguments. The system's side
+// is environment_posix.cpp or environment_win32.cpp: on Windows both come
+// from the system as UTF-16 and are converted to code page 437 there.
 #pragma once
 
 #include <optional>
@@ -11,12 +13,22 @@ namespace vantrel {
 // The value of an environment variable, its name converted to upper case;
 // "" when it is not set.
 std::string EnvironmentValue(std::string_view name);
-// The same, telling a variable that is set but empty from one not set.
+// The same, telling a variable that is set but empty from one not set. A
+// value with a character that code page 437 lacks (Windows) ends with
+// FatalError.
 std::optional<std::string> EnvironmentVariable(std::string_view name);
+// The system's lookup of a name already in upper case.
+std::optional<std::string> SystemEnvironmentValue(const std::string& name);
 
 // The command-line arguments after the program name, as the program entry
 // (or a test) set them.
 const std::vector<std::string>& CommandLineArguments();
 void SetCommandLineArguments(std::vector<std::string> arguments);
+
+// The process's own arguments after the program name, for the program entry.
+// On Windows an argument with a character that code page 437 lacks is
+// recorded, and reading the arguments (inside the run) ends with FatalError.
+std::vector<std::string> ProcessArguments(int argc, char** argv);
+void SetCommandLineArgumentFault(std::string message);
 
 }  // namespace vantrel

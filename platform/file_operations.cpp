@@ -30,7 +30,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
                        std::string_view what, std::string_view dosName) {
-  const int fd = Open(hostPath, flags | O_NONBLOCK | O_NOCTTY, mode);
+  const int fd = OpenNonBlocking(hostPath, flags, mode);
   if (fd < 0) return -1;
   if (fstat(fd, &info) != 0) {
     const int error = errno;
@@ -54,8 +54,7 @@ std::string ParentOf(const std::string& hostPath) {
 }
 
 bool ParentDirectoryExists(const std::string& hostPath) {
-  struct stat info {};
-  return ::stat(ParentOf(hostPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return IsDirectoryPath(ParentOf(hostPath));
 }
 
 Resolved Resolve(std::string_view dosName) {
@@ -134,11 +133,9 @@ bool IsInside(const std::string& path, const std::string& directory) {
 
 // The resolved form of a host path, or the run-time error stop.
 std::string RealPathOrStop(const std::string& path, std::string_view dosName) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) StopFor(errno, false, "cannot replace", dosName);
-  std::string result = resolved;
-  free(resolved);
-  return result;
+  const std::optional<std::string> resolved = RealPath(path);
+  if (!resolved) StopFor(errno, false, "cannot replace", dosName);
+  return *resolved;
 }
 
 }  // namespace

@@ -1,28 +1,47 @@
-// The platform layer's own file operations: the POSIX calls that the
-// fault-injection counter sees (platform/fault_injection.h), and the shared
-// steps of opening a DOS name and ending with the run-time error stop.
-// Internal to platform/; the rest of the program uses text_file.h,
-// record_file.h and dos_names.h.
+// The platform layer's own file operations: the calls of the system that the
+// fault-injection counter sees (platform/fault_injection.h), the other small
+// calls of the system that the file services need, and the shared steps of
+// opening a DOS name and ending with the run-time error stop. Internal to
+// platform/; the rest of the program uses text_file.h, record_file.h and
+// dos_names.h.
+//
+// The system's side is file_operations_posix.cpp or, on Windows,
+// file_operations_win32.cpp. Both take POSIX flags and give errno values,
+// descriptors (on Windows a descriptor wraps the system's handle) and
+// struct stat; paths are bytes with "/" between components, on Windows names
+// in code page 437 that are converted to UTF-16 at the call.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+// Windows shows the program no symbolic links: LinkStatus gives what a name
+// leads to.
+#define S_ISLNK(mode) false
+#endif
 
 #include "platform/file_identity.h"
 
 namespace vantrel::file_operations {
 
 // True when the operation being counted now is the one a test asked to
-// fail; every call below asks once.
+// fail; every call below asks once. The errno value of that failure, and the
+// test's hook on opens, renames and deletes (platform/fault_injection.h).
 bool CountOperation();
+int InjectedErrno();
+void CallOperationHook(std::string_view operation, const std::string& path);
 
-// The POSIX calls, each counted once; a failing one returns -1 with the
-// errno the test chose. EINTR is retried inside.
+// The calls of the system, each counted once; a failing one returns -1 with
+// the errno the test chose. EINTR is retried inside.
 int Open(const std::string& path, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, std::size_t size);
 ssize_t Write(int fd, const void* buffer, std::size_t size);
@@ -42,6 +61,64 @@ int LinkStatus(const std::string& path, struct stat& info);  // lstat
 // stat of a file about to be replaced, to see whether it changed since it
 // was read; the hook sees it as "check".
 int CheckStatus(const std::string& path, struct stat& info);
+// Open that never waits: with O_NONBLOCK and O_NOCTTY on POSIX systems.
+int OpenNonBlocking(const std::string& path, int flags, mode_t mode);
+// Creates the temporary file of a safe replace for writing, readable by the
+// owner only until it takes over the old file's attributes: it must be new
+// (O_EXCL), and a symbolic link at that name is never followed.
+int CreateTemporary(const std::string& path);
+
+// Not counted: the calls that only look, or clean up.
+int PathStatus(const std::string& path, struct stat& info);  // stat
+// Removes a file, for cleaning up; errors are ignored.
+void RemoveQuietly(const std::string& path);
+// Whether an entry of that name exists (a dangling symbolic link counts).
+bool EntryExists(const std::string& path);
+bool IsDirectoryPath(const std::string& path);
+// The size of a file as DOS gives it: 0 for a directory or a missing entry.
+std::uint64_t EntrySize(const std::string& path);
+// The resolved path of a symbolic link's final target (realpath).
+std::optional<std::string> RealPath(const std::string& path);
+// When a directory last changed, in nanoseconds of the system clock.
+std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory);
+
+// Gives the open file `fd` the attributes of the old file (POSIX: owner,
+// group and permission bits where allowed; Windows: the attribute bits), or
+// with nullptr those of a file created here. 0, or an errno value.
+int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat* old);
+// Flushes a directory to disk after a rename in it: 0, or an errno value.
+// Windows has no such flush: MoveFileEx's write-through stands for it.
+int SyncDirectory(const std::string& directory);
+
+// The directory that an unmapped DOS drive letter names: the real drive on
+// Windows ("C:/"), nullopt on POSIX systems, which have none.
+std::optional<std::string> UnmappedDriveRoot(char upperLetter);
+
+// Every name in a directory, in the order the system lists them, without
+// "." and "..": 0, or the errno value of a failure (ENOENT or ENOTDIR for a
+// directory that is not there). Its open is counted.
+int ReadNames(const std::string& directory, std::vector<std::string>& names);
+
+// The names in a directory in the order the system lists them, without "."
+// and ".."; "" is the current directory. On Windows a name that code page
+// 437 cannot spell is skipped: no DOS name could open it.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const std::string& directory);
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  ~DirectoryListing();
+
+  bool IsOpen() const;
+  // When the listed directory last changed (see DirectoryChangedAt).
+  std::optional<std::int64_t> ChangedAt() const;
+  // The next name, or nullptr at the end; valid until the next call.
+  const std::string* Next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
 // wait for its other end for ever. What the name turns out to be is then

@@ -5,18 +5,12 @@
 // alternate screen left and the cursor shown.
 #include "platform/terminal_renderer.h"
 
-#include <errno.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/ioctl.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/environment.h"
 #include "platform/interrupts.h"
+#include "platform/terminal_io.h"
 
 namespace vantrel {
 
@@ -93,18 +87,8 @@ std::string HandBack(bool colour, bool inAlternate) {
 
 TerminalChoice DetectTerminal() {
   TerminalChoice choice;
-  const char* term = getenv("TERM");
-  choice.isTerminal =
-      isatty(1) == 1 && term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
-  // The screens need 80 x 25; a smaller terminal would show them garbled,
-  // so it is treated as none. A terminal that does not tell its size (0 x 0)
-  // is taken to be big enough.
-  struct winsize size {};
-  if (choice.isTerminal && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 &&
-      (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
-    choice.isTerminal = false;
-  }
-  choice.colour = getenv("NO_COLOR") == nullptr;
+  choice.isTerminal = terminal_io::StandardOutputIsTerminal();
+  choice.colour = !SystemEnvironmentValue("NO_COLOR").has_value();
   return choice;
 }
 
@@ -136,23 +120,7 @@ TerminalRenderer::~TerminalRenderer() {
 }
 
 void TerminalRenderer::Send(const std::string& bytes) const {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = write(outputFd_, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left in non-blocking mode by another program: wait until
-      // it takes more, as a blocking one would, instead of dropping the
-      // rest (the hand-back at the end included).
-      pollfd ready{outputFd_, POLLOUT, 0};
-      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      return;
-    }
-    if (written <= 0) return;  // the terminal is gone: nothing more to show
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  terminal_io::WriteAll(outputFd_, bytes.data(), bytes.size());
 }
 
 void TerminalRenderer::Begin() {
@@ -162,6 +130,7 @@ void TerminalRenderer::Begin() {
   terminalAttribute_ = -1;
   cursorShown_ = -1;
 
+  terminal_io::PrepareConsole(outputFd_);
   SetInterruptTerminalRestore(outputFd_, HandBack(colour_, false), HandBack(colour_, true));
   if (!handlersHeld_) InstallInterruptHandlers();
   handlersHeld_ = true;
@@ -169,6 +138,7 @@ void TerminalRenderer::Begin() {
 
 void TerminalRenderer::RemoveSignalHandlers() {
   ClearInterruptTerminalRestore();
+  terminal_io::RestoreConsole();
   if (handlersHeld_) RemoveInterruptHandlers();
   handlersHeld_ = false;
 }
@@ -222,10 +192,7 @@ void TerminalRenderer::Present(const Screen& screen) {
 }
 
 void TerminalRenderer::Pause(int milliseconds) {
-  if (milliseconds <= 0) return;
-  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+  if (milliseconds > 0) terminal_io::Sleep(milliseconds);
 }
 
 void TerminalRenderer::Finish(EndKind kind, const Screen& screen) {

@@ -31,8 +31,9 @@ class TerminalRenderer : public ScreenSink {
   explicit TerminalRenderer(bool colour, int outputFd = 1);
   ~TerminalRenderer() override;
 
-  // Holds the SIGINT/SIGTERM/SIGHUP handlers (platform/interrupts.h) and
-  // has them leave the terminal sane before the signal ends the program. The alternate screen is entered by
+  // Holds the SIGINT/SIGTERM/SIGHUP handlers (on Windows Ctrl-C, Ctrl-Break
+  // and Close; platform/interrupts.h) and has them leave the terminal sane
+  // before the signal ends the program. The alternate screen is entered by
   // the first Present, so that what is written before any drawing (the
   // setup dialogue, a fatal end during start-up) stays on the normal screen.
   void Begin();

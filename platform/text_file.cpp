@@ -171,7 +171,7 @@ struct TextWriter::State {
   ~State() {
     if (fd >= 0) ::close(fd);
     if (!temporaryPath.empty()) {
-      ::unlink(temporaryPath.c_str());
+      ops::RemoveQuietly(temporaryPath);
       ClearInterruptTemporaryFile();
     }
   }
@@ -190,31 +190,13 @@ struct TextWriter::State {
   // made 0600, so a step that may not be taken leaves it narrower, never
   // wider, than the old file.
   void TakeOverAttributes() {
-    if (oldExists) {
-      // Owner first: a change of owner may clear the set-id bits.
-      if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
-        ops::StopFor(errno, true, "cannot write", dosName);
-      }
-      if (fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM) {
-        ops::StopFor(errno, true, "cannot write", dosName);
-      }
-      return;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 && errno != EPERM) {
-      ops::StopFor(errno, true, "cannot write", dosName);
-    }
+    const int error = ops::TakeOverAttributes(fd, targetPath, oldExists ? &old : nullptr);
+    if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   }
 
   void SyncDirectory() {
-    const int directory = ops::Open(ops::ParentOf(targetPath), O_RDONLY | O_DIRECTORY);
-    if (directory < 0) ops::StopFor(errno, true, "cannot write", dosName);
-    const int synced = ops::Sync(directory);
-    const int error = errno;
-    ::close(directory);
-    // Some file systems cannot flush a directory; the rename stands there.
-    if (synced != 0 && error != EINVAL) ops::StopFor(error, true, "cannot write", dosName);
+    const int error = ops::SyncDirectory(ops::ParentOf(targetPath));
+    if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   }
 };
 
@@ -255,7 +237,7 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_vie
   if (ops::LinkStatus(hostPath, old) == 0) {
     if (S_ISLNK(old.st_mode)) {
       state->targetPath = ops::LinkTargetInside(hostPath, linkRoot, dosName);
-      if (::stat(state->targetPath.c_str(), &old) != 0) {
+      if (ops::PathStatus(state->targetPath, old) != 0) {
         ops::StopFor(errno, false, "cannot replace", dosName);
       }
     }
@@ -279,13 +261,13 @@ TextWriter TextWriter::CreateReplacing(std::string_view dosName, std::string_vie
   state->temporaryPath = temporary;
   // Creating with O_EXCL opens nothing that is there already; only when
   // something is (EEXIST) is it removed and the file created once more.
-  int fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  int fd = ops::CreateTemporary(temporary);
   if (fd < 0 && errno == EEXIST) {
     if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
       const int error = errno;
       RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
     }
-    fd = ops::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    fd = ops::CreateTemporary(temporary);
   }
   if (fd < 0) {
     const int error = errno;

@@ -1,6 +1,4 @@
-// The signal handlers of a run (see interrupts.h).
-#include "platform/interrupts.h"
-
+// The signal handlers of a run on POSIX systems (see interrupts.h).
 #include <limits.h>
 #include <signal.h>
 #include <string.h>
@@ -8,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+
+#include "platform/interrupts.h"
 
 namespace vantrel {
 
@@ -80,7 +80,9 @@ void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_vi
   terminalFd = fd;
 }
 
-void SetInterruptTerminalInAlternate(bool inAlternate) { terminalInAlternate = inAlternate ? 1 : 0; }
+void SetInterruptTerminalInAlternate(bool inAlternate) {
+  terminalInAlternate = inAlternate ? 1 : 0;
+}
 
 void ClearInterruptTerminalRestore() {
   terminalFd = -1;

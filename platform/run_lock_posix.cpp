@@ -1,10 +1,9 @@
 // The run lock on POSIX systems: flock on the open MESSAGE.CTL.
-#include "platform/run_lock.h"
-
 #include <errno.h>
 #include <sys/file.h>
 
 #include "platform/file_operations.h"
+#include "platform/run_lock.h"
 
 namespace vantrel {
 
