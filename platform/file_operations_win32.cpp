@@ -88,7 +88,14 @@ int Open(const std::string& path, int flags, mode_t) {
   if (access == O_RDWR) desired = GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = CreateFileW(WideFromCp437(path).c_str(), desired, kShareAll, nullptr,
                                     CreationOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Failed();
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A directory refuses a file's open; POSIX says why.
+    if (GetLastError() == ERROR_ACCESS_DENIED && IsDirectoryPath(path)) {
+      errno = EISDIR;
+      return -1;
+    }
+    return Failed();
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                  _O_BINARY | (access == O_RDONLY ? _O_RDONLY : 0));
   if (fd < 0) {

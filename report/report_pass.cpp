@@ -367,6 +367,10 @@ std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord&
     return result;
   }
   run.progress.Status("Deleting work files and replacing " + ext + " file");
+  // The file is read to its end; Windows replaces no file that is open.
+  const FileIdentity read = message->identity();
+  const std::uint64_t oldHash = message->ReadHash();
+  message.reset();
   const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
     if (run.keeping == nullptr) return;
     ReportToKeep report;
@@ -375,11 +379,11 @@ std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord&
     report.messageNumber = result.messageNumber;
     report.recordIndex = static_cast<std::uint32_t>(index);
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
-    report.oldHash = message->ReadHash();  // read to its end
+    report.oldHash = oldHash;
     report.newHash = newHash;
     run.keeping->Keep(report);
   };
-  if (!out.Commit(message->identity(), keep)) return std::nullopt;
+  if (!out.Commit(read, keep)) return std::nullopt;
   return result;
 }
 
