@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -127,7 +128,8 @@ const HostileCase kCases[] = {
      0, "", [](const TempTree&) {}},
     {"routing file named with bytes above 127",
      [](const TempTree& t) {
-       fs::rename(t.Path("c/GT/ROUTING.BBS"), t.Path("c/GT/R\xC9UTE\xFF.BBS"));
+       fs::rename(t.Path("c/GT/ROUTING.BBS"),
+                  testing::FileSystemPath(t.Path("c/GT/R\xC9UTE\xFF.BBS")));
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=R\xC9UTE\xFF.BBS\nMD=M\nVE=15\n"));
      },
      0, "", [](const TempTree&) {}},
@@ -180,6 +182,11 @@ TEST(BadInput, SoundHostIsRewritten) {
 TEST(BadInput, EveryHostileTreeEndsClearlyAndDamagesNothing) {
   for (const HostileCase& c : kCases) {
     SCOPED_TRACE(c.name);
+    // testing::kRealDrives: no unmapped drive on Windows.
+    if (testing::kOnWindows &&
+        std::string_view(c.error).find("is not mapped") != std::string_view::npos) {
+      continue;
+    }
     Snapshot expectedBase;
     if (c.sameAs != nullptr) {
       TempTree sound;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -67,7 +68,8 @@ Settings LoadOrFail() {
 std::map<std::string, std::string> Snapshot(const TempTree& tree) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root())) {
-    const std::string relative = std::filesystem::relative(entry.path(), tree.root()).string();
+    const std::string relative =
+        testing::BytesOfPath(std::filesystem::relative(entry.path(), tree.root()));
     files[relative] = entry.is_regular_file() ? tree.Read(relative) : "<dir>";
   }
   return files;
@@ -294,6 +296,8 @@ TEST(LoadSettings, EndsOnTheErrorScreenForEachMissingPiece) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // testing::kRealDrives: no unmapped drive on Windows.
+    if (testing::kOnWindows && std::string_view(c.message).starts_with("Drive ")) continue;
     TempTree tree;
     ScopedEnv unmapped("VANTREL_DRIVE_Q", std::nullopt);
     ScopedEnv gtPath("GTPATH", c.gtPath ? std::optional(Expand(*c.gtPath, tree)) : std::nullopt);

@@ -129,10 +129,10 @@ inline std::ostream& operator<<(std::ostream& out, const Entry& entry) {
 inline Snapshot Take(const TempTree& tree) {
   Snapshot snapshot;
   for (const auto& item : fs::recursive_directory_iterator(tree.root())) {
-    struct stat status;
-    EXPECT_EQ(lstat(item.path().c_str(), &status), 0);
-    Entry entry{S_ISDIR(status.st_mode), static_cast<unsigned>(status.st_mode & 07777), ""};
-    const std::string relative = fs::relative(item.path(), tree.root()).string();
+    const fs::file_status status = fs::symlink_status(item.path());
+    Entry entry{status.type() == fs::file_type::directory,
+                static_cast<unsigned>(status.permissions()) & 07777, ""};
+    const std::string relative = testing::BytesOfPath(fs::relative(item.path(), tree.root()));
     if (!entry.directory) entry.bytes = tree.Read(relative);
     snapshot[relative] = entry;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -33,6 +34,7 @@ constexpr const char* kHeadings =
     "\n";
 
 TEST(BadInput, TagsWithSeparatorsNulAndHighBytesStayInsideMailinAndReachTheReport) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoWildCardNames);
   const std::string backslash = "E\\..\\..", slash = "E/../..", blank = "EAB CDE";
   const std::string nul("EN\0ULXY", 7),
       high =
@@ -126,6 +128,7 @@ TEST(BadInput, FiftyMegabyteMessageComesBackWholeInReasonableTime) {
 }
 
 TEST(BadInput, RewrittenMessageFileKeepsItsPermissionBits) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
   for (const fs::perms mode : {fs::perms(0640), fs::perms(0600), fs::perms(0444)}) {
     SCOPED_TRACE(static_cast<int>(mode));
     TempTree tree;

@@ -13,6 +13,7 @@
 #include "app/configuration.h"
 #include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -254,6 +255,8 @@ TEST_F(SetupDialogueTest, EndsBeforeShowingAnythingWhenGtpathIsUnusable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // testing::kRealDrives: no unmapped drive on Windows.
+    if (testing::kOnWindows && c.message.find("is not mapped") != std::string::npos) continue;
     ScopedEnv unmapped("VANTREL_DRIVE_Q", std::nullopt);
     ScopedEnv gtPath("GTPATH", c.gtPath);
     const SetupRun run = Run("D\nR\n7\n16\n");

@@ -18,6 +18,7 @@
 #include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/recorded_progress.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -244,6 +245,7 @@ TEST_F(RouteTableTest, AMailinThatCannotBeReadIsARunTimeErrorNamingIt) {
 }
 
 TEST_F(RouteTableTest, UnmappedMailDriveEndsTheBuildAtItsFirstEchoLine) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kRealDrives);
   ScopedEnv unmapped{"VANTREL_DRIVE_M", std::nullopt};
   WriteRouting(std::string(kSection) + "x AONE\nEND\nx EABCDEF y 1/1\n");
   EXPECT_EQ(EndOf([&] { CountAndRead(); }), std::nullopt);

@@ -25,7 +25,11 @@ TEST(LocalDate, ReadsTheSystemClockWhenNotFixed) {
   FixLocalDateForTesting(std::nullopt);
   const time_t now = time(nullptr);
   struct tm local {};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   const CalendarDate today = LocalDate();
   EXPECT_EQ(today.year, local.tm_year + 1900);
   EXPECT_EQ(today.month, local.tm_mon + 1);

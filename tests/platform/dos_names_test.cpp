@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "tests/testing/fixtures.h"
+#ifdef _WIN32
+#include "platform/windows_text_win32.h"
+#endif
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -51,10 +55,13 @@ TEST(HostPath, SkipsEmptyComponents) {
   tree.Write("Gt/Gt.Cnf", "x");
   EXPECT_EQ(HostPath("GT\\\\GT.CNF"), "Gt/Gt.Cnf");
   EXPECT_EQ(HostPath("GT\\"), "Gt");
-  EXPECT_EQ(HostPath("\\" + tree.root().substr(1) + "\\gt\\\\gt.cnf"), tree.Path("Gt/Gt.Cnf"));
+  if (!testing::kOnWindows) {  // a POSIX root: "/" in front of the tree's path
+    EXPECT_EQ(HostPath("\\" + tree.root().substr(1) + "\\gt\\\\gt.cnf"), tree.Path("Gt/Gt.Cnf"));
+  }
 }
 
 TEST(HostPath, PrefersTheEntryInExactlyTheWrittenCase) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kCaseBlindNames);
   // Several spellings, so that only the exact-case rule can find each one.
   const char* spellings[] = {"data.txt", "DATA.TXT", "Data.Txt", "dAta.txt", "daTa.TXT"};
   TempTree tree;
@@ -81,6 +88,7 @@ TEST(HostPath, MapsADriveLetterThroughItsVariable) {
 }
 
 TEST(HostPath, EndsWithAFatalErrorForAnUnmappedDrive) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kRealDrives);
   TempTree tree;
   ScopedEnv unset("VANTREL_DRIVE_Q", std::nullopt);
   ScopedEnv empty("VANTREL_DRIVE_R", "");
@@ -102,6 +110,13 @@ TEST(HostPath, EndsWithAFatalErrorForAnUnmappedDrive) {
     ASSERT_TRUE(searchEnd.has_value());
     EXPECT_EQ(searchEnd->line, c.message);
   }
+}
+
+TEST(HostPath, TakesTheRealDriveForAnUnmappedLetterOnWindows) {
+  if (!testing::kOnWindows) GTEST_SKIP() << "only Windows has real drive letters";
+  ScopedEnv unset("VANTREL_DRIVE_Q", std::nullopt);
+  EXPECT_EQ(HostPath("q:\\GT\\GT.CNF"), "Q:/GT/GT.CNF");
+  EXPECT_EQ(HostPath("Q:"), "Q:/");
 }
 
 TEST(HostPath, AnEmptyDriveLetterNamesNoDirectory) {
@@ -185,6 +200,7 @@ TEST(FindFirstEntry, AcceptsEntriesOfAnyKind) {
 }
 
 TEST(FindFirstEntry, MatchesNothingWhereATagBringsInASeparator) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kBackslashSeparates);
   TempTree tree;
   // A file whose host name holds the backslash, and a directory named like
   // the part of the pattern before the tag's slash: neither may match.
@@ -270,6 +286,7 @@ struct KeptListingCase {
 };
 
 TEST(HostPath, AKeptListingGivesWhatTheDiskGivesAfterTheTreeChanges) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kCaseBlindNames);
   namespace fs = std::filesystem;
   const KeptListingCase cases[] = {
       {"nothing changed", [](const TempTree&) {}},
@@ -320,6 +337,24 @@ TEST(HostPath, ATwinInAnotherCaseMadeLaterDoesNotDisplaceTheNameFound) {
   EXPECT_EQ(found->name, "Routing.Bbs");
 }
 
+// Sets a directory's modification time back to 2001.
+void SetModifiedLongAgo(const std::string& path) {
+#ifdef _WIN32
+  const HANDLE directory = CreateFileW(windows::WideFromCp437(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(directory, INVALID_HANDLE_VALUE);
+  ULARGE_INTEGER steps{};  // 100 ns since 1601
+  steps.QuadPart = (1000000000ULL + 11644473600ULL) * 10000000ULL;
+  const FILETIME longAgo{steps.LowPart, steps.HighPart};
+  EXPECT_TRUE(SetFileTime(directory, nullptr, nullptr, &longAgo));
+  CloseHandle(directory);
+#else
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+#endif
+}
+
 // A directory that has not changed for a while is not listed again to learn
 // that a name is still missing; a file made there afterwards changes the
 // directory's time and is found.
@@ -327,8 +362,7 @@ TEST(FindFirstEntry, AMissingNameInAQuietDirectoryIsFoundOnceMade) {
   TempTree tree;
   ScopedEnv drive{"VANTREL_DRIVE_C", tree.root()};
   tree.Write("GT/ECHOLIST.BBS", "1");
-  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("GT").c_str(), longAgo, 0), 0);
+  SetModifiedLongAgo(tree.Path("GT"));
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     EXPECT_FALSE(FindFirstEntry("C:\\GT\\VANTREL.TXT").has_value());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using testing::ScopedEnv;
 
 TEST(EnvironmentValue, LooksTheNameUpInUpperCase) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kCaseBlindEnvironment);
   ScopedEnv gtPath("GTPATH", "C:\\GT");
   ScopedEnv lower("gtpath", "lower-case variable");
   EXPECT_EQ(EnvironmentValue("gtpath"), "C:\\GT");

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <string>
 
 #include "platform/dos_names.h"
 #include "platform/text_file.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -20,6 +23,8 @@ namespace {
 using testing::TempTree;
 
 TEST(Interrupts, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(signalNumber));
     TempTree tree;
@@ -42,9 +47,12 @@ TEST(Interrupts, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "00001.MSG");
   }
+#endif
 }
 
 TEST(Interrupts, TheLastRemovePutsBackTheActionsThatWereThere) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
   InstallInterruptHandlers();
   InstallInterruptHandlers();
   RemoveInterruptHandlers();
@@ -55,6 +63,7 @@ TEST(Interrupts, TheLastRemovePutsBackTheActionsThatWereThere) {
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_DFL);
+#endif
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <optional>
 #include <regex>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -33,7 +36,9 @@ class CapturedTerminal {
   std::string Take() {
     off_t end = lseek(fd(), 0, SEEK_END);
     std::string bytes(static_cast<std::size_t>(end - taken_), '\0');
-    ssize_t got = pread(fd(), bytes.data(), bytes.size(), taken_);
+    lseek(fd(), taken_, SEEK_SET);
+    auto got = read(fd(), bytes.data(), static_cast<unsigned>(bytes.size()));
+    lseek(fd(), end, SEEK_SET);
     taken_ = end;
     if (got < 0) return "";
     bytes.resize(static_cast<std::size_t>(got));
@@ -235,6 +240,8 @@ TEST_F(Renderer, FatalFinishWithoutBeginDoesNotLeaveAnAlternateScreen) {
 }
 
 TEST_F(Renderer, ASignalLeavesTheTerminalSaneAndStillEndsTheProgram) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(signalNumber));
     terminal.Take();
@@ -256,9 +263,12 @@ TEST_F(Renderer, ASignalLeavesTheTerminalSaneAndStillEndsTheProgram) {
     ASSERT_GE(out.size(), restore.size());
     EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
   }
+#endif
 }
 
 TEST_F(Renderer, FinishPutsBackTheSignalActionsThatWereThere) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
   TerminalRenderer renderer(true, terminal.fd());
   renderer.Begin();
   struct sigaction during {};
@@ -268,9 +278,12 @@ TEST_F(Renderer, FinishPutsBackTheSignalActionsThatWereThere) {
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_DFL);
+#endif
 }
 
 TEST_F(Renderer, ANonBlockingTerminalThatIsSlowToReadStillGetsEveryByte) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoNonBlockingPipes);
+#ifndef _WIN32
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   fcntl(ends[1], F_SETPIPE_SZ, 4096);  // smaller than one whole picture
@@ -300,8 +313,10 @@ TEST_F(Renderer, ANonBlockingTerminalThatIsSlowToReadStillGetsEveryByte) {
   const std::string handBack = "\x1b[0m\x1b[?1049l\x1b[?25h";
   ASSERT_GE(received.size(), handBack.size());
   EXPECT_EQ(received.substr(received.size() - handBack.size()), handBack);
+#endif
 }
 
+#ifndef _WIN32
 // Standard output on a pseudo terminal for a scope.
 class StandardOutputOnTerminal {
  public:
@@ -327,8 +342,11 @@ class StandardOutputOnTerminal {
   int master_ = -1;
   int saved_ = -1;
 };
+#endif
 
 TEST(DetectTerminal, NeedsATerminalOnStandardOutputAndAUsableTerm) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPseudoTerminals);
+#ifndef _WIN32
   {
     StandardOutputOnTerminal onTerminal;
     if (!onTerminal.ok()) GTEST_SKIP() << "no pseudo terminal here";
@@ -351,6 +369,7 @@ TEST(DetectTerminal, NeedsATerminalOnStandardOutputAndAUsableTerm) {
   close(saved);
   close(devNull);
   EXPECT_FALSE(redirected);
+#endif
 }
 
 TEST(DetectTerminal, NoColorOfAnyValueTurnsColourOff) {

@@ -3,10 +3,12 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -133,6 +136,8 @@ TEST(TextReader, TryOpenGivesNothingForAFileThatCannotBeOpened) {
 // A FIFO, a device and a socket where a file belongs: each end at once
 // with access denied, and nothing waits for a FIFO's other end.
 TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoFifos);
+#ifndef _WIN32
   TempTree tree;
   ASSERT_EQ(mkfifo(tree.Path("FIFO").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/null", tree.Path("DEVICE").c_str()), 0);
@@ -167,6 +172,7 @@ TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
     }
   }
   close(listener);
+#endif
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndEmptiesAnExistingFile) {
@@ -221,13 +227,17 @@ std::vector<std::string> ListDirectoryNames(std::string_view directory) {
   return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
+#endif
 
 TEST(ReplacingWriter, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
+#ifndef _WIN32
   TempTree tree;
   tree.Write("GTMSGS/00001.MSG", "old\r\n");
   chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0640);
@@ -249,9 +259,12 @@ TEST(ReplacingWriter, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
     EXPECT_EQ(info.st_gid, 4322u);
   }
   EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+#endif
 }
 
 TEST(ReplacingWriter, GivesANewFileTheModeOfACreatedOne) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
+#ifndef _WIN32
   TempTree tree;
   const mode_t mask = umask(022);
   TextWriter writer = TextWriter::CreateReplacing("NEW.TXT");
@@ -260,6 +273,7 @@ TEST(ReplacingWriter, GivesANewFileTheModeOfACreatedOne) {
   umask(mask);
   EXPECT_EQ(tree.Read("NEW.TXT"), Dos("x\n"));
   EXPECT_EQ(ModeOf(tree.Path("NEW.TXT")), 0644u);
+#endif
 }
 
 TEST(ReplacingWriter, LeavesTheOldFileWholeWhenNotClosed) {
@@ -316,11 +330,15 @@ TEST(ReplacingWriter, AFailingLookAtTheOldFileStopsInsteadOfGuessingItsMode) {
   FailFileOperationForTesting(0);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->line, "Runtime error 5: cannot replace GTMSGS\\00001.MSG (Permission denied)");
+#ifndef _WIN32  // else testing::kNoPermissionBits
   EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0600u);
+#endif
   EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
 }
 
 TEST(ReplacingWriter, RemovesWhateverStandsUnderTheTemporaryNameWithoutOpeningIt) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+#ifndef _WIN32
   const struct {
     const char* what;
     std::function<void(const TempTree&, const std::string&)> plant;
@@ -356,9 +374,12 @@ TEST(ReplacingWriter, RemovesWhateverStandsUnderTheTemporaryNameWithoutOpeningIt
     EXPECT_FALSE(tree.Exists("NOWHERE.TXT"));
     EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
+#endif
 }
 
 TEST(ReplacingWriter, ReplacesALinksTargetInsideTheRootAndKeepsTheLink) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+#ifndef _WIN32
   TempTree tree;
   tree.Write("BASE/KEEP/00001.MSG", "old\r\n");
   tree.MakeDirectory("BASE/GTMSGS");
@@ -374,9 +395,12 @@ TEST(ReplacingWriter, ReplacesALinksTargetInsideTheRootAndKeepsTheLink) {
   EXPECT_EQ(tree.Read("BASE/KEEP/00001.MSG"), Dos("new\n"));
   EXPECT_EQ(ListDirectoryNames("BASE\\KEEP"), std::vector<std::string>{"00001.MSG"});
   EXPECT_EQ(ListDirectoryNames("BASE\\GTMSGS"), std::vector<std::string>{"00001.MSG"});
+#endif
 }
 
 TEST(ReplacingWriter, RefusesALinkPointingOutsideTheRoot) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+#ifndef _WIN32
   const struct {
     const char* what;
     const char* target;
@@ -402,6 +426,7 @@ TEST(ReplacingWriter, RefusesALinkPointingOutsideTheRoot) {
     EXPECT_EQ(ListDirectoryNames("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
     EXPECT_EQ(ListDirectoryNames("BASE2"), std::vector<std::string>{"00001.MSG"});
   }
+#endif
 }
 
 TEST(DeleteFile, RemovesTheFileWhateverTheCaseOfItsName) {

@@ -281,8 +281,12 @@ TEST(ScanControlFile, EndsBeforeWritingWhenAnotherRunHoldsTheControlFile) {
     const std::string control = MakeRecord({.number = 1});
     host.WriteControl(control);
     host.WriteMessage("00001.MSG", kReport);
-    auto otherFile = RecordFile::TryOpen(host.tree.Path("BASE/MESSAGE.CTL"));
-    ASSERT_TRUE(otherFile && RunLock::Take("MESSAGE.CTL", *otherFile, other));
+    // The other run keeps its lock (on Windows a file beside MESSAGE.CTL).
+    const std::string controlName = host.tree.Path("BASE/MESSAGE.CTL");
+    auto otherFile = RecordFile::TryOpen(controlName);
+    ASSERT_TRUE(otherFile);
+    const auto otherLock = RunLock::Take(controlName, *otherFile, other);
+    ASSERT_TRUE(otherLock);
 
     const auto end = host.Scan();
     ASSERT_TRUE(end);

@@ -17,6 +17,7 @@
 #include "tests/report/report_pass_host.h"
 #include "tests/report/report_results.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -182,6 +183,7 @@ TEST(ReportPass, EndsOnAnUnknownHostVersionBeforeWritingAnything) {
 }
 
 TEST(ReportPass, NewMessageFileKeepsTheOldOnesPermissionBits) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
   for (mode_t mode : {0600, 0640}) {
     SCOPED_TRACE(mode);
     Host host;

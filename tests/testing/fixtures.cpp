@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "platform/windows_text_win32.h"
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,15 +16,65 @@
 #include <stdexcept>
 
 #include "platform/console.h"
+#include "platform/environment.h"
 
 namespace vantrel::testing {
 
 namespace fs = std::filesystem;
 
-TempTree::TempTree() {
+namespace {
+
+#ifdef _WIN32
+// A new directory under the temporary directory (Windows has no mkdtemp).
+std::string MakeTemporaryDirectory() {
+  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+    const std::string name = "vantrel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount64() % 100000) + "-" +
+                             std::to_string(attempt);
+    const fs::path path = fs::temp_directory_path() / name;
+    std::error_code error;
+    // With "/" between components, as the program builds host paths.
+    if (fs::create_directory(path, error)) return path.generic_string();
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+
+// Names and environment values are code page 437 bytes, as the program
+// reads them (a std::filesystem::path made of bytes takes the ANSI code page).
+fs::path SystemPath(const std::string& path) { return windows::WideFromCp437(path); }
+
+std::string BytesOf(const fs::path& path) {
+  return windows::Cp437FromWide(path.generic_wstring()).value_or("?");
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  SetEnvironmentVariableW(windows::WideFromCp437(name).c_str(),
+                          value ? windows::WideFromCp437(*value).c_str() : nullptr);
+}
+#else
+fs::path SystemPath(const std::string& path) { return path; }
+
+std::string BytesOf(const fs::path& path) { return path.generic_string(); }
+
+std::string MakeTemporaryDirectory() {
   std::string pattern = (fs::temp_directory_path() / "vantrel-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  return pattern;
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+#endif
+
+}  // namespace
+
+TempTree::TempTree() {
+  root_ = MakeTemporaryDirectory();
   previousDirectory_ = fs::current_path().string();
   fs::current_path(root_);
 }
@@ -42,44 +95,38 @@ std::string TempTree::Path(std::string_view relative) const {
 }
 
 void TempTree::Write(std::string_view relative, std::string_view bytes) const {
-  fs::path path = Path(relative);
+  fs::path path = FileSystemPath(Path(relative));
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + Path(relative));
 }
 
 void TempTree::MakeDirectory(std::string_view relative) const {
-  fs::create_directories(Path(relative));
+  fs::create_directories(FileSystemPath(Path(relative)));
 }
 
 std::string TempTree::Read(std::string_view relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
+  std::ifstream in(FileSystemPath(Path(relative)), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + Path(relative));
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool TempTree::Exists(std::string_view relative) const {
   std::error_code ignored;
-  return fs::exists(Path(relative), ignored);
+  return fs::exists(FileSystemPath(Path(relative)), ignored);
 }
+
+fs::path FileSystemPath(const std::string& path) { return SystemPath(path); }
+
+std::string BytesOfPath(const fs::path& path) { return BytesOf(path); }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = getenv(name_.c_str())) previous_ = old;
-  if (value) {
-    setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  previous_ = SystemEnvironmentValue(name_);
+  SetVariable(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (previous_) {
-    setenv(name_.c_str(), previous_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { SetVariable(name_, previous_); }
 
 CapturedConsole::CapturedConsole(std::string input) : input_(std::move(input)) {
   SetConsoleStreamsForTesting(&input_, &output_, &error_);

@@ -3,6 +3,7 @@
 // run in-process.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -38,6 +39,13 @@ class TempTree {
   std::string root_;
   std::string previousDirectory_;
 };
+
+// The file system's path of the program's bytes (on Windows: code page 437),
+// for std::filesystem calls in tests.
+std::filesystem::path FileSystemPath(const std::string& path);
+// A relative path of the file system as the program's bytes, with "/"
+// between components (on Windows: code page 437, not the ANSI code page).
+std::string BytesOfPath(const std::filesystem::path& path);
 
 // Sets (or, with nullopt, unsets) an environment variable for a scope.
 class ScopedEnv {
