@@ -2,7 +2,8 @@
 # installs what it needs (tools/install-deps.sh).
 # `make test` builds and runs every test twice: the normal build and a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
-# over its corpus and for a few seconds.
+# over its corpus and for a few seconds; then the Windows build's tests under
+# Wine, and the demo trees under Wine against those of the normal build.
 # `make demo` and `make install` build the program alone in its own build
 # (no GoogleTest, no test targets); its log is shown only when it fails.
 BUILD ?= build/release
@@ -15,7 +16,7 @@ CMAKE_FLAGS += -DVANTREL_WERROR=ON
 endif
 PREFIX ?= /usr/local
 
-.PHONY: all deps-build deps-test program build build-sanitize test test-release test-sanitize \
+.PHONY: all deps-build deps-test deps-windows program build build-sanitize test test-release test-sanitize \
   demo bench bench-small bench-profile install clean
 
 all: build
@@ -25,6 +26,9 @@ deps-build:
 
 deps-test: deps-build
 	@bash tools/install-deps.sh test
+
+deps-windows: deps-build
+	@bash tools/install-deps.sh windows
 
 program: deps-build
 	@mkdir -p $(PROGRAM_BUILD)
@@ -41,7 +45,7 @@ build-sanitize: deps-test
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
-test: test-release test-sanitize fuzz-smoke
+test: test-release test-sanitize fuzz-smoke test-windows
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -92,3 +96,49 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	bash fuzz/run-fuzzers.sh --smoke $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 # --- End of fuzzing -------------------------------------------------------
+
+# --- Windows ----------------------------------------------------------------
+# `make windows` cross-builds build/windows/vantrel.exe (static) and its tests
+# with MinGW-w64; GoogleTest is cross-built once from the Debian sources in
+# /usr/src/googletest and kept in build/googletest-windows. `make test-windows`
+# runs the tests under Wine in the prefix build/wine, then compares the demo
+# trees with those of the normal build.
+WINDOWS_BUILD ?= build/windows
+WINDOWS_GTEST ?= build/googletest-windows
+WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
+GTEST_SOURCES ?= /usr/src/googletest
+WINE_PREFIX := $(CURDIR)/build/wine
+WINE_ENV := env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all
+WINDOWS_GTEST_CONFIG := $(WINDOWS_GTEST)/lib/cmake/GTest/GTestConfig.cmake
+
+.PHONY: windows test-windows
+
+$(WINDOWS_GTEST_CONFIG):
+	@bash tools/install-deps.sh build windows
+	cmake -S $(GTEST_SOURCES) -B $(WINDOWS_GTEST)/build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON \
+	  -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(WINDOWS_GTEST) >/dev/null
+	cmake --build $(WINDOWS_GTEST)/build -j $(JOBS)
+	cmake --install $(WINDOWS_GTEST)/build >/dev/null
+
+windows: deps-windows $(WINDOWS_GTEST_CONFIG)
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DGTest_DIR=$(CURDIR)/$(dir $(WINDOWS_GTEST_CONFIG)) \
+	  -DVANTREL_WINEPREFIX=$(WINE_PREFIX) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The wineserver is started before any test, and wineboot makes the prefix
+# (the first time, without the .NET and HTML add-ons) and starts Wine's own
+# services: a server or service started by a test would keep ctest waiting
+# on its output. The server is stopped whatever the tests give; one left by
+# an interrupted run is stopped first.
+test-windows: windows build
+	@mkdir -p $(WINE_PREFIX)
+	-@$(WINE_ENV) wineserver -k >/dev/null 2>&1
+	$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1
+	status=0; \
+	$(WINE_ENV) WINEDLLOVERRIDES='mscoree,mshtml=' wineboot </dev/null >/dev/null 2>&1 && \
+	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300) && \
+	bash tools/windows-demo-check.sh $(BUILD)/vantrel $(WINDOWS_BUILD)/vantrel.exe \
+	  "$(WINE_ENV) wine" || status=$$?; \
+	$(WINE_ENV) wineserver -k; exit $$status

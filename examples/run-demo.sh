@@ -12,6 +12,9 @@
 # the report shows fresh echoes, echoes older than the 14-day limit and echoes
 # that never arrived. With --terminal the GT16 run draws its status screen on
 # this terminal.
+#
+# DEMO_DIR puts the trees elsewhere; VANTREL_RUNNER is a command that runs the
+# program (as "wine" does for build/windows/vantrel.exe).
 set -euo pipefail
 export LC_ALL=C
 
@@ -29,7 +32,8 @@ fi
 [ -x "$vantrel" ] || { echo "$0: no program at $1 (run make build first)" >&2; exit 1; }
 
 examples=$(cd "$(dirname "$0")" && pwd)
-demo=$PWD/scratch/demo
+demo=${DEMO_DIR:-$PWD/scratch/demo}
+read -r -a runner <<<"${VANTREL_RUNNER:-}"
 rm -rf "$demo"
 mkdir -p "$demo"
 
@@ -97,7 +101,7 @@ run_tree() {
   (
     cd "$tree/work"
     env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_D="$tree/d" \
-      VANTREL_YEARS_BACK=$kYearsBack "$vantrel"
+      VANTREL_YEARS_BACK=$kYearsBack ${runner[@]+"${runner[@]}"} "$vantrel"
   ) >"$out" 2>"$tree/stderr.txt" || status=$?
   echo "$status" >"$tree/exit-code.txt"
 }

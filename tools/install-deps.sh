@@ -7,6 +7,9 @@
 #           (`make demo`, `make install`)
 #   test  - GoogleTest, tmux, man-db, clang with the libFuzzer runtime
 #           (`make test`, `.ci/run`)
+#   windows - MinGW-w64 (g++ with POSIX threads), Wine (64-bit alone: no
+#           i386 packages), the GoogleTest sources to cross-build
+#           (`make windows`, `make test`, `.ci/run`)
 #
 # Nothing missing: silent, exit 0. On a Debian machine as root the missing
 # packages are installed with apt-get; otherwise one line names the
@@ -17,7 +20,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 build|test..." >&2
+  echo "usage: $0 build|test|windows..." >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -48,6 +51,12 @@ for group in "$@"; do
       need man-db man
       need clang clang++
       need_file libclang-rt-dev '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'
+      ;;
+    windows)
+      need g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix
+      need_file wine64 /usr/lib/wine/wine64
+      need wine wine
+      need_file googletest /usr/src/googletest/CMakeLists.txt
       ;;
     *) usage ;;
   esac

@@ -57,7 +57,9 @@ check each_package_once "build build" 1000 "make g++ ninja apt-get" "" 1 \
 check no_apt_get_says_what_is_missing test 0 "tmux man clang++" "${all_files#* }" 1 \
   "Missing: libgtest-dev (Debian package names); please install them and run again" ""
 check unknown_group_is_a_usage_error docs 0 "$all_tools apt-get" "$all_files" 2 \
-  "usage: $script build|test..." ""
+  "usage: $script build|test|windows..." ""
+check windows_group_names_the_cross_tools windows 1000 "$all_tools apt-get" "$all_files" 1 \
+  "Missing: g++-mingw-w64-x86-64-posix wine64 wine googletest; please run: sudo apt-get install g++-mingw-w64-x86-64-posix wine64 wine googletest" ""
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

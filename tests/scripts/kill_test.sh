@@ -9,12 +9,14 @@
 #   bash tests/scripts/kill_test.sh <path-to-vantrel>
 #
 # The kill moments come from KILL_TEST_SEED (default: the shell's pid); a
-# failure names the seed so that it can be repeated.
+# failure names the seed so that it can be repeated. VANTREL_RUNNER is a
+# command that runs the program (wine for the Windows build).
 set -euo pipefail
 export LC_ALL=C
 
 [ $# -ge 1 ] || { echo "usage: $0 <path-to-vantrel>" >&2; exit 2; }
 vantrel=$(realpath "$1")
+read -r -a runner <<<"${VANTREL_RUNNER:-}"
 seed=${KILL_TEST_SEED:-$$}
 RANDOM=$seed
 readonly reports=6 max_kills=12 time_budget=45
@@ -67,7 +69,7 @@ run_vantrel() {
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
       VANTREL_TODAY=1995-03-15 \
-      "$vantrel" "$@" </dev/null >"$tree/stdout" 2>"$tree/stderr"
+      ${runner[@]+"${runner[@]}"} "$vantrel" "$@" </dev/null >"$tree/stdout" 2>"$tree/stderr"
   ) &
   run_pid=$!
   if [ "$mode" != background ]; then
