@@ -32,7 +32,7 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, stru
                        std::string_view what, std::string_view dosName) {
   const int fd = OpenNonBlocking(hostPath, flags, mode);
   if (fd < 0) return -1;
-  if (fstat(fd, &info) != 0) {
+  if (DescriptorStatus(fd, info) != 0) {
     const int error = errno;
     ::close(fd);
     StopFor(error, false, what, dosName);

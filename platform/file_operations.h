@@ -70,6 +70,7 @@ int CreateTemporary(const std::string& path);
 
 // Not counted: the calls that only look, or clean up.
 int PathStatus(const std::string& path, struct stat& info);  // stat
+int DescriptorStatus(int fd, struct stat& info);             // fstat
 // Removes a file, for cleaning up; errors are ignored.
 void RemoveQuietly(const std::string& path);
 // Whether an entry of that name exists (a dangling symbolic link counts).
@@ -132,11 +133,19 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, stru
 
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {
+#ifdef _WIN32
+  // Windows' struct stat keeps whole seconds (file_operations_win32.cpp
+  // fills it from the file's handle).
+  return FileIdentity{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+#else
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::uint64_t>(status.st_size),
                       static_cast<std::int64_t>(status.st_mtim.tv_sec),
                       static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+#endif
 }
 
 // Writes every byte or returns false with errno set.

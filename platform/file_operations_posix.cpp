@@ -100,6 +100,8 @@ int Lock(int fd, int operation) {
 
 int PathStatus(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
 
+int DescriptorStatus(int fd, struct stat& info) { return ::fstat(fd, &info); }
+
 void RemoveQuietly(const std::string& path) { ::unlink(path.c_str()); }
 
 bool EntryExists(const std::string& path) {

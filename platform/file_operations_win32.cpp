@@ -46,13 +46,12 @@ std::int64_t NanosecondsOf(const FILETIME& time) {
   return (steps - kEpochSteps) * 100;
 }
 
-// The struct stat of an entry from its attributes: a directory, or a file
-// whose permission bits say read-only or not.
-int StatusOf(const std::string& path, struct stat& info) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(WideFromCp437(path).c_str(), GetFileExInfoStandard, &data)) {
-    return Failed();
-  }
+// The struct stat of an open file from its handle: a directory, or a file
+// whose permission bits say read-only or not; the volume and the file's
+// index stand for device and inode, as far as the fields hold them.
+int StatusOfHandle(HANDLE handle, struct stat& info) {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (!GetFileInformationByHandle(handle, &data)) return Failed();
   info = {};
   const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
   const bool readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -61,7 +60,20 @@ int StatusOf(const std::string& path, struct stat& info) {
   info.st_size = static_cast<decltype(info.st_size)>(
       (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   info.st_mtime = static_cast<time_t>(NanosecondsOf(data.ftLastWriteTime) / 1000000000);
+  info.st_dev = static_cast<decltype(info.st_dev)>(data.dwVolumeSerialNumber);
+  info.st_ino = static_cast<decltype(info.st_ino)>(data.nFileIndexLow);
+  info.st_nlink = static_cast<decltype(info.st_nlink)>(data.nNumberOfLinks);
   return 0;
+}
+
+// The same by path, through a handle that only reads attributes.
+int StatusOf(const std::string& path, struct stat& info) {
+  const HANDLE handle = CreateFileW(WideFromCp437(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed();
+  const int result = StatusOfHandle(handle, info);
+  CloseHandle(handle);
+  return result;
 }
 
 DWORD CreationOf(int flags) {
@@ -206,6 +218,8 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
 }
 
 int PathStatus(const std::string& path, struct stat& info) { return StatusOf(path, info); }
+
+int DescriptorStatus(int fd, struct stat& info) { return StatusOfHandle(HandleOf(fd), info); }
 
 void RemoveQuietly(const std::string& path) { DeleteFileW(WideFromCp437(path).c_str()); }
 

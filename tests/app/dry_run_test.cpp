@@ -4,14 +4,16 @@
 // screen, and what -v adds at a normal end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/driver.h"
+#include "platform/record_file.h"
+#include "platform/run_lock.h"
 #include "platform/screen.h"
 #include "tests/app/hostile_host.h"
 
@@ -112,16 +114,18 @@ TEST(DryRun, WorksOnAMessageBaseThatMayNotBeWritten) {
   EXPECT_EQ(Take(tree), before);
 }
 
-// Holds a lock on MESSAGE.CTL as another run would.
+// Holds the lock of the message base as another run would.
 class HeldLock {
  public:
-  HeldLock(const std::string& path, int operation) : fd_(::open(path.c_str(), O_RDONLY)) {
-    EXPECT_EQ(flock(fd_, operation | LOCK_NB), 0);
+  HeldLock(const std::string& controlPath, RunLockMode mode)
+      : file_(RecordFile::TryOpen(controlPath)) {
+    if (file_) lock_ = RunLock::Take(controlPath, *file_, mode);
+    EXPECT_TRUE(lock_.has_value());
   }
-  ~HeldLock() { ::close(fd_); }
 
  private:
-  int fd_;
+  std::optional<RecordFile> file_;
+  std::optional<RunLock> lock_;
 };
 
 TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
@@ -130,7 +134,7 @@ TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
   const std::string control = tree.Path("c/MSGS/MESSAGE.CTL");
   {
     // A normal run holds the lock exclusively: the dry run does not start.
-    HeldLock writer(control, LOCK_EX);
+    HeldLock writer(control, RunLockMode::kExclusive);
     const RunResult run = RunOn(tree, kGtPath, {"-n"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.error, "Error: MESSAGE.CTL is in use by another Vantrel run\n");
@@ -138,7 +142,7 @@ TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
   }
   {
     // Another dry run shares it; a normal run started meanwhile does not.
-    HeldLock reader(control, LOCK_SH);
+    HeldLock reader(control, RunLockMode::kShared);
     EXPECT_EQ(RunOn(tree, kGtPath, {"-n"}).exitCode, 0);
     const RunResult normal = RunOn(tree, kGtPath);
     EXPECT_EQ(normal.exitCode, 1);

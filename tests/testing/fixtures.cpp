@@ -2,10 +2,12 @@
 #include "tests/testing/fixtures.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #ifdef _WIN32
 #include "platform/windows_text_win32.h"
 #endif
@@ -157,6 +159,12 @@ namespace {
 
 // Sets or clears the immutable flag; false when that cannot be done.
 bool SetImmutableFlag(const std::string& path, bool on) {
+#ifdef _WIN32
+  // Windows has no such flag.
+  (void)path;
+  (void)on;
+  return false;
+#else
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
   int flags = 0;
@@ -167,6 +175,7 @@ bool SetImmutableFlag(const std::string& path, bool on) {
   }
   ::close(fd);
   return done;
+#endif
 }
 
 }  // namespace
