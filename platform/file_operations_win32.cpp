@@ -136,29 +136,41 @@ ssize_t Write(int fd, const void* buffer, std::size_t size) {
   return static_cast<ssize_t>(written);
 }
 
-ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
+// pread and pwrite leave the file's position alone; ReadFile and WriteFile
+// at an offset move it, so it is put back.
+template <typename Transfer>
+ssize_t AtOffset(int fd, off_t offset, Transfer transfer) {
   if (Injected()) return -1;
+  const HANDLE handle = HandleOf(fd);
+  LARGE_INTEGER here{};
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) return Failed();
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFF);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  DWORD got = 0;
-  const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (!ReadFile(HandleOf(fd), buffer, asked, &got, &at)) {
-    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-    return Failed();
+  DWORD done = 0;
+  const bool ok = transfer(handle, &at, &done);
+  const DWORD error = GetLastError();
+  SetFilePointerEx(handle, here, nullptr, FILE_BEGIN);
+  if (!ok) {
+    if (error == ERROR_HANDLE_EOF) return 0;
+    errno = ErrnoOf(error);
+    return -1;
   }
-  return static_cast<ssize_t>(got);
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
+  const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  return AtOffset(fd, offset, [&](HANDLE handle, OVERLAPPED* at, DWORD* done) {
+    return ReadFile(handle, buffer, asked, done, at) != 0;
+  });
 }
 
 ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) {
-  if (Injected()) return -1;
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  DWORD written = 0;
   const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (!WriteFile(HandleOf(fd), buffer, asked, &written, &at)) return Failed();
-  return static_cast<ssize_t>(written);
+  return AtOffset(fd, offset, [&](HANDLE handle, OVERLAPPED* at, DWORD* done) {
+    return WriteFile(handle, buffer, asked, done, at) != 0;
+  });
 }
 
 int Status(int fd, struct stat& info) {
