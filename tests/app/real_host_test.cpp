@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -202,6 +203,7 @@ TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
 // A message file that is a symbolic link: replaced through the link when it
 // points into the message base, refused when it points elsewhere.
 TEST(RealHost, AMessageFileThatIsALinkIsReplacedThroughItOnlyInsideTheMessageBase) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   const std::string rewritten = SoundRewrite();
 
   const struct {

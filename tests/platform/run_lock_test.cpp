@@ -9,6 +9,7 @@
 
 #include "platform/fault_injection.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -59,6 +60,7 @@ TEST(RunLock, EndsWhenTheControlFileIsClosed) {
 // A file system without locks lets the run go on without one; any other
 // failure of the lock is a run-time error.
 TEST(RunLock, GoesOnWithoutALockOnlyWhereTheFileSystemKeepsNone) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoFlock);
   TempTree tree;
   tree.Write("MESSAGE.CTL", std::string(128, 'x'));
   auto file = RecordFile::TryOpen("MESSAGE.CTL");
