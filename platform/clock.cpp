@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "platform/environment.h"
+#include "platform/file_operations.h"
 
 namespace vantrel {
 
@@ -23,11 +24,7 @@ CalendarDate SystemDate() {
   if (FixedDate()) return *FixedDate();
   const time_t now = time(nullptr);
   struct tm local {};
-#ifdef _WIN32
-  if (localtime_s(&local, &now) != 0) return CalendarDate{1970, 1, 1};
-#else
-  if (localtime_r(&now, &local) == nullptr) return CalendarDate{1970, 1, 1};
-#endif
+  if (!file_operations::LocalTimeOf(now, local)) return CalendarDate{1970, 1, 1};
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

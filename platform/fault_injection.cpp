@@ -44,19 +44,6 @@ void CallOperationHook(std::string_view operation, const std::string& path) {
   if (Hook()) Hook()(operation, path);
 }
 
-int Link(const std::string& from, const std::string& to) {
-  return Counted(
-      [&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW); });
-}
-
-int MakeDirectory(const std::string& path) {
-  return Counted([&] { return ::mkdir(path.c_str(), 0777); });
-}
-
-int RemoveDirectory(const std::string& path) {
-  return Counted([&] { return ::rmdir(path.c_str()); });
-}
-
 }  // namespace file_operations
 
 }  // namespace vantrel

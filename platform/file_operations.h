@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode);
 // owner only until it takes over the old file's attributes: it must be new
 // (O_EXCL), and a symbolic link at that name is never followed.
 int CreateTemporary(const std::string& path);
+// The same for any new file, with the given permission bits.
+int CreateNew(const std::string& path, mode_t mode);
 
 // Not counted: the calls that only look, or clean up.
 int PathStatus(const std::string& path, struct stat& info);  // stat
@@ -94,6 +97,9 @@ int SyncDirectory(const std::string& directory);
 // The directory that an unmapped DOS drive letter names: the real drive on
 // Windows ("C:/"), nullopt on POSIX systems, which have none.
 std::optional<std::string> UnmappedDriveRoot(char upperLetter);
+
+// The local time of a moment (localtime_r; localtime_s on Windows).
+bool LocalTimeOf(time_t time, struct tm& local);
 
 // Every name in a directory, in the order the system lists them, without
 // "." and "..": 0, or the errno value of a failure (ENOENT or ENOTDIR for a

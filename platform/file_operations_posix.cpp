@@ -43,9 +43,11 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
   return Open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
 }
 
-int CreateTemporary(const std::string& path) {
-  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+int CreateNew(const std::string& path, mode_t mode) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
 }
+
+int CreateTemporary(const std::string& path) { return CreateNew(path, 0600); }
 
 ssize_t Read(int fd, void* buffer, std::size_t size) {
   return Counted([&] { return ::read(fd, buffer, size); });
@@ -92,6 +94,19 @@ int CheckStatus(const std::string& path, struct stat& info) {
 
 int LinkStatus(const std::string& path, struct stat& info) {
   return Counted([&] { return ::lstat(path.c_str(), &info); });
+}
+
+int Link(const std::string& from, const std::string& to) {
+  return Counted(
+      [&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW); });
+}
+
+int MakeDirectory(const std::string& path) {
+  return Counted([&] { return ::mkdir(path.c_str(), 0777); });
+}
+
+int RemoveDirectory(const std::string& path) {
+  return Counted([&] { return ::rmdir(path.c_str()); });
 }
 
 int Lock(int fd, int operation) {
@@ -163,6 +178,8 @@ int SyncDirectory(const std::string& directory) {
 }
 
 std::optional<std::string> UnmappedDriveRoot(char) { return std::nullopt; }
+
+bool LocalTimeOf(time_t time, struct tm& local) { return localtime_r(&time, &local) != nullptr; }
 
 int ReadNames(const std::string& directory, std::vector<std::string>& names) {
   const int fd = Open(directory, O_RDONLY | O_DIRECTORY);

@@ -12,6 +12,9 @@
 #include "platform/file_operations.h"
 #include "platform/windows_text_win32.h"
 
+// windows.h names its own RemoveDirectory (RemoveDirectoryW).
+#undef RemoveDirectory
+
 namespace vantrel::file_operations {
 
 namespace {
@@ -267,8 +270,41 @@ std::uint64_t EntrySize(const std::string& path) {
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-int CreateTemporary(const std::string& path) {
-  return Open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+int CreateNew(const std::string& path, mode_t mode) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+}
+
+int CreateTemporary(const std::string& path) { return CreateNew(path, 0600); }
+
+int Link(const std::string& from, const std::string& to) {
+  if (Injected()) return -1;
+  if (CreateHardLinkW(WideFromCp437(to).c_str(), WideFromCp437(from).c_str(), nullptr)) return 0;
+  // The errors that say "no hard link here", for the caller to copy instead.
+  switch (GetLastError()) {
+    case ERROR_NOT_SAME_DEVICE:
+      errno = EXDEV;
+      break;
+    case ERROR_TOO_MANY_LINKS:
+      errno = EMLINK;
+      break;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      errno = EOPNOTSUPP;
+      break;
+    default:
+      return Failed();
+  }
+  return -1;
+}
+
+int MakeDirectory(const std::string& path) {
+  if (Injected()) return -1;
+  return CreateDirectoryW(WideFromCp437(path).c_str(), nullptr) ? 0 : Failed();
+}
+
+int RemoveDirectory(const std::string& path) {
+  if (Injected()) return -1;
+  return RemoveDirectoryW(WideFromCp437(path).c_str()) ? 0 : Failed();
 }
 
 std::optional<std::string> RealPath(const std::string& path) {
@@ -317,6 +353,8 @@ int SyncDirectory(const std::string&) { return 0; }
 std::optional<std::string> UnmappedDriveRoot(char upperLetter) {
   return std::string(1, upperLetter) + ":/";
 }
+
+bool LocalTimeOf(time_t time, struct tm& local) { return localtime_s(&local, &time) == 0; }
 
 int ReadNames(const std::string& directory, std::vector<std::string>& names) {
   CallOperationHook("open", directory);

@@ -57,8 +57,10 @@ bool LinkRefused(int error) {
 }  // namespace
 
 std::vector<std::string> NamesInDirectory(const std::string& hostDirectory) {
+  // A host path, not a DOS name: on Windows its drive letter is the real one.
   std::vector<std::string> names;
-  for (DirectoryEntry& entry : ListDirectory(hostDirectory)) names.push_back(std::move(entry.name));
+  ops::DirectoryListing listing(hostDirectory);
+  while (const std::string* name = listing.Next()) names.push_back(*name);
   return names;
 }
 
@@ -80,7 +82,7 @@ KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t 
 
   Descriptor source{OpenToRead(from, dosName)};
   if (source.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  Descriptor copy{ops::Open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)};
+  Descriptor copy{ops::CreateNew(to, 0600)};
   if (copy.fd < 0) ops::StopFor(errno, true, "cannot create", dosName);
   ContentHash hash;
   ReadBlocks(source.fd, dosName, [&](std::string_view bytes) {
@@ -125,7 +127,7 @@ AppendFile::~AppendFile() = default;
 AppendFile AppendFile::Create(const std::string& hostPath, std::string_view dosName) {
   auto state = std::make_unique<State>();
   state->dosName = dosName;
-  state->file.fd = ops::Open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  state->file.fd = ops::CreateNew(hostPath, 0666);
   if (state->file.fd < 0) {
     const int error = errno;
     RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
@@ -152,12 +154,10 @@ void FlushFile(const std::string& hostPath, std::string_view dosName) {
 }
 
 void FlushDirectory(const std::string& hostPath, std::string_view dosName) {
-  Descriptor directory{ops::Open(hostPath, O_RDONLY | O_DIRECTORY)};
-  if (directory.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  // Some file systems cannot flush a directory; what was done stands there.
-  if (ops::Sync(directory.fd) != 0 && errno != EINVAL) {
-    ops::StopFor(errno, true, "cannot write", dosName);
-  }
+  // Some file systems cannot flush a directory, and Windows none; what was
+  // done stands there.
+  const int error = ops::SyncDirectory(hostPath);
+  if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
 }
 
 void RemoveFile(const std::string& hostPath, std::string_view dosName) {
@@ -191,7 +191,7 @@ void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
 std::string LocalDateTimeStamp() {
   const time_t now = time(nullptr);
   struct tm local {};
-  if (localtime_r(&now, &local) == nullptr) return "19700101-000000";
+  if (!ops::LocalTimeOf(now, local)) return "19700101-000000";
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo with the Linux program and with the Windows program under
 # Wine, and checks that both leave the demo trees byte for byte the same:
-# every message file, control record, work directory, exit code and line of
-# output.
+# every message file, control record, kept original, work directory, exit
+# code and line of output.
 #
 #   bash tools/windows-demo-check.sh <linux-vantrel> <vantrel.exe> <runner>
 #
@@ -16,6 +16,11 @@ scratch=$PWD/scratch/windows-demo
 rm -rf "$scratch"
 DEMO_DIR=$scratch/linux bash examples/run-demo.sh "$linux" >/dev/null
 DEMO_DIR=$scratch/windows VANTREL_RUNNER=$runner bash examples/run-demo.sh "$windows" >/dev/null
+# The kept runs are named by the time of the run: the number stays.
+for folder in "$scratch"/*/*/c/GT/MSGS/VANTREL.OLD/*-*-*; do
+  name=$(basename "$folder")
+  [ -d "$folder" ] && mv "$folder" "$(dirname "$folder")/${name%%-*}-time"
+done
 for tree in gt16 gt15; do
   if ! diff -r "$scratch/linux/$tree" "$scratch/windows/$tree"; then
     echo "FAIL: the $tree demo tree differs under Wine (see $scratch)" >&2

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -63,6 +64,8 @@ TEST(UndoRun, GivesBackEveryFileAndRecordByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // testing::kNoSymbolicLinks: no linked message file on Windows.
+    if (testing::kOnWindows && c.write == WriteLinkedHost) continue;
     TempTree tree;
     c.write(tree);
     const Snapshot before = Take(tree);

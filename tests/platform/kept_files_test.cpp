@@ -9,8 +9,10 @@
 #include <filesystem>
 
 #include "platform/fault_injection.h"
+#include "platform/file_operations.h"
 #include "support/content_hash.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -20,9 +22,10 @@ using testing::TempTree;
 
 const std::string kOldBytes("line one\r\n\x1a\0\xff no line end", 23);
 
+// The file's inode (on Windows: its file index, as the platform reads it).
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  EXPECT_EQ(file_operations::PathStatus(path, info), 0) << path;
   return info.st_ino;
 }
 
@@ -38,6 +41,7 @@ TEST(KeepFile, LinksTheFileWhereTheFileSystemAllows) {
 }
 
 TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempTree tree;
   tree.Write("GTMSGS/REAL.MES", kOldBytes);
   std::filesystem::create_symlink("REAL.MES", tree.Path("GTMSGS/00001.MES"));
@@ -48,6 +52,8 @@ TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
 }
 
 TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
+#ifndef _WIN32
   TempTree tree;
   tree.Write("GTMSGS/00001.MES", kOldBytes);
   struct stat here {
@@ -66,6 +72,7 @@ TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
   ASSERT_EQ(stat((other + "/1-00001.MES").c_str(), &copy), 0);
   EXPECT_EQ(copy.st_mode & 0777, 0600u);
   std::filesystem::remove_all(other);
+#endif
 }
 
 TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
