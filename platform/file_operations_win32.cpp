@@ -12,9 +12,6 @@
 #include "platform/file_operations.h"
 #include "platform/windows_text_win32.h"
 
-// windows.h names its own RemoveDirectory (RemoveDirectoryW).
-#undef RemoveDirectory
-
 namespace vantrel::file_operations {
 
 namespace {

@@ -5,6 +5,12 @@
 #pragma once
 
 #include <windows.h>
+// windows.h names some of its functions as the program names its own
+// (DeleteFile for DeleteFileA or DeleteFileW, ...); here only the W forms are
+// called by their full names.
+#undef CreateDirectory
+#undef DeleteFile
+#undef RemoveDirectory
 
 #include <optional>
 #include <string>

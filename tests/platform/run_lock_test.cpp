@@ -91,5 +91,23 @@ TEST(RunLock, GoesOnWithoutALockOnlyWhereTheFileSystemKeepsNone) {
   }
 }
 
+// Windows: the lock is a file VANTREL.LCK beside MESSAGE.CTL, there while
+// a run holds it and gone when the run ends.
+TEST(RunLock, IsAFileBesideTheControlFileOnWindowsGoneWhenTheRunEnds) {
+  if (!testing::kOnWindows) GTEST_SKIP() << "POSIX systems lock MESSAGE.CTL itself";
+  TempTree tree;
+  tree.Write("MSGS/MESSAGE.CTL", std::string(128, 'x'));
+  auto file = RecordFile::TryOpen("MSGS\\MESSAGE.CTL");
+  ASSERT_TRUE(file);
+  {
+    const auto lock = RunLock::Take("MSGS\\MESSAGE.CTL", *file, RunLockMode::kExclusive);
+    ASSERT_TRUE(lock && lock->Held());
+    EXPECT_TRUE(tree.Exists("MSGS/VANTREL.LCK"));
+    // The host can still read its control file meanwhile.
+    EXPECT_EQ(tree.Read("MSGS/MESSAGE.CTL"), std::string(128, 'x'));
+  }
+  EXPECT_FALSE(tree.Exists("MSGS/VANTREL.LCK"));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -20,6 +21,9 @@
 #include "platform/record_file.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
+#ifdef _WIN32
+#include "platform/windows_text_win32.h"
+#endif
 
 namespace vantrel {
 namespace {
@@ -425,6 +429,52 @@ TEST(ReplacingWriter, RefusesALinkPointingOutsideTheRoot) {
     EXPECT_EQ(tree.Read("BASE2/00001.MSG"), "old\r\n");
     EXPECT_EQ(ListDirectoryNames("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
     EXPECT_EQ(ListDirectoryNames("BASE2"), std::vector<std::string>{"00001.MSG"});
+  }
+#endif
+}
+
+// Windows replaces no file that another program holds open without sharing
+// its deletion: the replace waits a moment for it, then gives up with the old
+// file whole and no temporary file left.
+TEST(ReplacingWriter, WaitsAMomentForAProgramThatHoldsTheOldFileOpen) {
+  if (!testing::kOnWindows) GTEST_SKIP() << "only Windows keeps an open file from being replaced";
+#ifdef _WIN32
+  const struct {
+    int releaseAfterMilliseconds;  // -1: held until the writer is done
+    std::string line;              // "" when the new file is put in place
+  } cases[] = {
+      {200, ""},
+      {-1, "Runtime error 5: cannot replace GTMSGS\\00001.MSG (Permission denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.releaseAfterMilliseconds);
+    TempTree tree;
+    tree.Write("GTMSGS/00001.MSG", "old\r\n");
+    const HANDLE held =
+        CreateFileW(windows::WideFromCp437(tree.Path("GTMSGS/00001.MSG")).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([&] {
+      if (c.releaseAfterMilliseconds < 0) return;
+      Sleep(static_cast<DWORD>(c.releaseAfterMilliseconds));
+      CloseHandle(held);
+    });
+    const auto end = EndOf([] {
+      TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+      writer.WriteLine("new");
+      writer.Close();
+    });
+    release.join();
+    if (c.releaseAfterMilliseconds < 0) CloseHandle(held);
+    if (c.line.empty()) {
+      EXPECT_FALSE(end.has_value()) << end->line;
+      EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "new\r\n");
+    } else {
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(end->line, c.line);
+      EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
+    }
+    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }
