@@ -8,8 +8,9 @@
 #   BENCH_SCALE=small bash bench/profile.sh <path-to-vantrel>   # quick
 #
 # perf samples the cpu-clock, which works where hardware counters do not
-# (virtual machines), with call stacks unwound from DWARF. The profile stays
-# in scratch/profile/perf.data for `perf report -i`.
+# (virtual machines), with call stacks unwound from DWARF. The tree lives on
+# a file system of its own where it can be mounted (bench/tools.sh); the
+# profile stays in scratch/profile.data for `perf report -i`.
 set -euo pipefail
 export LC_ALL=C
 
@@ -18,8 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 program_argument "$@"
 base_sizes
 profile=$PWD/scratch/profile
-rm -rf "$profile"
+own_file_system "$profile" 4
 mkdir -p "$profile/cwd"
+data=$PWD/scratch/profile.data
 need_tool eatmydata eatmydata
 need_tool perf linux-perf
 generator=$(find_generator "$vantrel" "$profile")
@@ -28,12 +30,13 @@ generate_tree "$profile/tree" "$records" "$reports" "$lines"
 use_tree "$profile/tree"
 sync
 (cd "$profile/cwd" && preload_eatmydata && perf record -q -e cpu-clock -F 999 --call-graph dwarf \
-  -o "$profile/perf.data" -- "$vantrel" >/dev/null 2>"$profile/stderr.txt")
+  -o "$data" -- "$vantrel" >/dev/null 2>"$profile/stderr.txt")
 
-echo "Profile of one processing run: $records records, $reports reports of $lines lines"
+echo "Profile of one processing run: $records records, $reports reports of $lines lines," \
+  "tree on $file_system"
 echo
 report() {
-  { perf report -i "$profile/perf.data" --stdio -g none "$@" 2>/dev/null || true; } |
+  { perf report -i "$data" --stdio -g none "$@" 2>/dev/null || true; } |
     grep -E '^ +[0-9]' | cut -c 1-120 || true
 }
 echo "By object (self time):"

@@ -24,6 +24,8 @@
 # Then: one run on a message file that is one line of 1 GB (a sparse hole)
 # in front of a report, and system calls per report from `strace -c -f` at
 # two sizes (the second with 4x the records and 4x the lines per report).
+# The trees live on a file system of their own where it can be mounted
+# (bench/tools.sh says why); the raw figures stay in scratch/bench-results.txt.
 set -euo pipefail
 export LC_ALL=C
 
@@ -36,10 +38,10 @@ case ${BENCH_SCALE:-full} in
   *) long_mb=64 runs=3 runs_4x=3 ;;
 esac
 bench=$PWD/scratch/bench
-rm -rf "$bench"
-mkdir -p "$bench"
+own_file_system "$bench" 8
 if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS runs_4x=$BENCH_RUNS; fi
-readonly results=$bench/results
+readonly results=$PWD/scratch/bench-results.txt
+rm -f "$results"
 
 need_tool eatmydata eatmydata
 need_tool strace strace
@@ -174,7 +176,7 @@ strace_case() {
 }
 
 echo "Vantrel benchmark (BENCH_SCALE=${BENCH_SCALE:-full}): $routed routed echoes," \
-  "$echolist echo-list lines, $mailin MAILIN files"
+  "$echolist echo-list lines, $mailin MAILIN files; trees on $file_system"
 run_case base "$records" "$reports" "$lines" "$runs"
 run_case records-2x $((2 * records)) $((2 * reports)) "$lines" "$runs"
 run_case records-4x $((4 * records)) $((4 * reports)) "$lines" "$runs_4x"
@@ -185,4 +187,4 @@ strace_case base "$records" "$reports" "$lines"
 strace_case 4x-rec+lines $((4 * records)) "$reports" $((4 * lines))
 
 echo
-awk -f "$here/table.awk" "$results"
+awk -v file_system="$file_system" -f "$here/table.awk" "$results"

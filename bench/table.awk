@@ -43,6 +43,7 @@ END {
   print "aims: processing within 1.5x its floor and durable within 2x at every scale, time linear;"
   print "      peak memory under 16 MB and flat in the records, under 64 MB for a 1 GB line;"
   print "      at most 40 system calls per report, whatever the records and table lines"
+  if (file_system != "") print "trees on " file_system
   print ""
   printf "%-11s %8s %7s %5s %4s | %-31s | %-25s | %-12s %s\n", "", "", "", "", "",
          "fsync a no-op (eatmydata)", "durable", "", ""

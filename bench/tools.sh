@@ -45,6 +45,33 @@ preload_eatmydata() {
   export LD_PRELOAD=${LD_PRELOAD:+"$LD_PRELOAD "}libeatmydata.so
 }
 
+# Puts directory $1 on a file system of its own, ext4 with a journal in a
+# sparse image of $2 GB beside it, unmounted and removed when the script
+# ends, and describes it in $file_system. The machine's own file system may
+# behave otherwise: ext4 without a journal makes every new file look past
+# each inode freed in the last minutes, so that a run's time would depend on
+# what was deleted before it and the floor would pay for its own renames.
+# The image's fixed hash seed fixes the order in which a directory lists its
+# files, which picks an echo's arrival stamp among its MAILIN files, so that
+# the rewritten bytes are the same in every run of the bench. Where no loop
+# device can be mounted, the directory stays where it is.
+own_file_system() {
+  local dir=$1 image=$1.img hash_seed=7b1d6a52-35c0-4f3e-9b8e-0c6d2f4a1e90
+  if mountpoint -q "$dir"; then umount "$dir"; fi
+  rm -rf "$dir" "$image"
+  mkdir -p "$dir"
+  file_system="the file system of $(dirname "$dir") (no loop mount)"
+  if [ "$(id -u)" -ne 0 ] || ! command -v mkfs.ext4 >/dev/null; then return 0; fi
+  truncate -s "${2}G" "$image"
+  if mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0,hash_seed=$hash_seed "$image" >/dev/null 2>&1 &&
+    mount -o loop "$image" "$dir" 2>/dev/null; then
+    trap "cd /; umount '$dir' || umount -l '$dir'; rm -f '$image'" EXIT
+    file_system="ext4 with a journal on a loop device ($2 GB image)"
+  else
+    rm -f "$image"
+  fi
+}
+
 # Installs Debian package $2 when command $1 is missing (root only).
 need_tool() {
   command -v "$1" >/dev/null && return 0
