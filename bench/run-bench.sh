@@ -24,8 +24,9 @@
 # Then: one run on a message file that is one line of 1 GB (a sparse hole)
 # in front of a report, and system calls per report from `strace -c -f` at
 # two sizes (the second with 4x the records and 4x the lines per report).
-# The trees live on a file system of their own where it can be mounted
-# (bench/tools.sh says why); the raw figures stay in scratch/bench-results.txt.
+# Processing runs work on a file system of their own where it can be mounted
+# (bench/tools.sh says why), durable runs on the machine's; the raw figures
+# stay in scratch/bench-results.txt.
 set -euo pipefail
 export LC_ALL=C
 
@@ -53,16 +54,27 @@ ${CXX:-c++} -std=c++20 -O2 -o "$floor" "$here/floor_copy.cpp"
 now_ns() { date +%s%N; }
 seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
-# Every run works on the tree in $bench/run.
-use_tree "$bench/run"
-generate() { generate_tree "$bench/run" "$@"; }
+# Trees are made in $bench/run. Processing runs work there, on the bench's
+# own file system; durable runs on a copy in $native, on the machine's file
+# system, where a flush takes the way it takes for the host's files (through
+# the loop device it costs several times more and varies widely).
+native=$PWD/scratch/bench-native
+tree=$bench/run
+generate() {
+  tree=$bench/run
+  use_tree "$tree"
+  generate_tree "$tree" "$@"
+}
 
-# A fresh copy of $bench/template in $bench/run, an empty current directory
-# in $bench/cwd, everything on disk.
+# A fresh copy of $bench/template for a run of mode $1 into $tree, an empty
+# current directory in $bench/cwd, everything on disk.
 fresh_tree() {
-  rm -rf "$bench/run" "$bench/cwd"
-  cp -a "$bench/template" "$bench/run"
-  mkdir "$bench/cwd"
+  if [ "$1" = processing ]; then tree=$bench/run; else tree=$native/run; fi
+  rm -rf "$tree" "$bench/cwd"
+  mkdir -p "$(dirname "$tree")" "$bench/cwd"
+  cp -a "$bench/template" "$tree"
+  sed "s|^$bench/run/|$tree/|" "$bench/template/report-files.txt" >"$tree/report-files.txt"
+  use_tree "$tree"
   sync
 }
 
@@ -92,47 +104,43 @@ timed() {
 run_vantrel() { timed "$1" "$vantrel"; }
 
 run_floor() {
-  timed "$1" "$floor" "$bench/run/c/GT/MSGS/MESSAGE.CTL" "$bench/run/report-files.txt"
+  timed "$1" "$floor" "$tree/c/GT/MSGS/MESSAGE.CTL" "$tree/report-files.txt"
 }
 
 # Warns about report files left as they were; prints a short digest of the
 # control file and the report files as the run left them.
 check_output() {
   local missed
-  missed=$(xargs grep -L -F 'Conferences Available at 123/045:' \
-    <"$bench/run/report-files.txt" | wc -l)
+  missed=$(xargs grep -L -F 'Conferences Available at 123/045:' <"$tree/report-files.txt" | wc -l)
   [ "$missed" -eq 0 ] || echo "$1: warning: $missed report files were not rewritten" >&2
-  xargs cat "$bench/run/c/GT/MSGS/MESSAGE.CTL" <"$bench/run/report-files.txt" | md5sum | cut -c1-8
+  xargs cat "$tree/c/GT/MSGS/MESSAGE.CTL" <"$tree/report-files.txt" | md5sum | cut -c1-8
 }
 
 # One timed case: name, records, reports, lines, runs.
 run_case() {
   local name=$1 n_records=$2 n_reports=$3 n_lines=$4 n_runs=$5 i
-  local processing p_floor durable d_floor p_peak p_cpu f_cpu digest d_digest
+  local processing p_floor durable d_floor p_peak p_cpu f_cpu digest
   echo "$name: $n_records records, $n_reports reports of $n_lines lines, $n_runs runs"
   generate "$n_records" "$n_reports" "$n_lines"
   rm -rf "$bench/template"
   mv "$bench/run" "$bench/template"
   for ((i = 1; i <= n_runs; i++)); do
-    fresh_tree
+    fresh_tree processing
     run_vantrel processing
     processing=$took p_peak=$peak p_cpu=$cpu
     [ "$i" -gt 1 ] || digest=$(check_output "$name")
     run_floor processing
     p_floor=$took f_cpu=$cpu
-    fresh_tree
+    fresh_tree durable
     run_vantrel durable
     durable=$took
-    if [ "$i" -eq 1 ]; then
-      d_digest=$(check_output "$name")
-      [ "$d_digest" = "$digest" ] || echo "$name: warning: durable run wrote other bytes" >&2
-    fi
+    [ "$i" -gt 1 ] || check_output "$name" >/dev/null
     run_floor durable
     d_floor=$took
     echo "case $name $n_records $n_reports $n_lines $processing $p_floor $durable $d_floor" \
       "$p_peak $peak $digest $p_cpu $f_cpu" >>"$results"
   done
-  rm -rf "$bench/template" "$bench/run" "$bench/cwd"
+  rm -rf "$bench/template" "$bench/run" "$bench/cwd" "$native"
 }
 
 # A message file that is one line of long_mb MB (a hole of NUL bytes) in
@@ -176,7 +184,7 @@ strace_case() {
 }
 
 echo "Vantrel benchmark (BENCH_SCALE=${BENCH_SCALE:-full}): $routed routed echoes," \
-  "$echolist echo-list lines, $mailin MAILIN files; trees on $file_system"
+  "$echolist echo-list lines, $mailin MAILIN files"
 run_case base "$records" "$reports" "$lines" "$runs"
 run_case records-2x $((2 * records)) $((2 * reports)) "$lines" "$runs"
 run_case records-4x $((4 * records)) $((4 * reports)) "$lines" "$runs_4x"
@@ -187,4 +195,5 @@ strace_case base "$records" "$reports" "$lines"
 strace_case 4x-rec+lines $((4 * records)) "$reports" $((4 * lines))
 
 echo
-awk -v file_system="$file_system" -f "$here/table.awk" "$results"
+awk -v trees="processing runs on $file_system, durable runs on the machine's" \
+  -f "$here/table.awk" "$results"

@@ -43,7 +43,7 @@ END {
   print "aims: processing within 1.5x its floor and durable within 2x at every scale, time linear;"
   print "      peak memory under 16 MB and flat in the records, under 64 MB for a 1 GB line;"
   print "      at most 40 system calls per report, whatever the records and table lines"
-  if (file_system != "") print "trees on " file_system
+  if (trees != "") print "trees: " trees
   print ""
   printf "%-11s %8s %7s %5s %4s | %-31s | %-25s | %-12s %s\n", "", "", "", "", "",
          "fsync a no-op (eatmydata)", "durable", "", ""
@@ -63,7 +63,7 @@ END {
   print "(times and ratios: medians, in seconds; ratio: of each run to the floor just after it;"
   print " cpu: the same ratio of user and system CPU time, which the machine's load moves less;"
   print " peak: the largest of the case's durable runs, nothing preloaded; bytes: digest of what"
-  print " the first run left in MESSAGE.CTL and the report files)"
+  print " the first processing run left in MESSAGE.CTL and the report files)"
   print ""
   printf "growth 1x -> 2x -> 4x records: processing x%.2f, x%.2f; durable x%.2f, x%.2f; peak x%.2f, x%.2f\n",
          ratio(P["records-2x"], P["base"]), ratio(P["records-4x"], P["base"]),
