@@ -48,8 +48,8 @@ EchoEntry EntryFromLine(std::string_view line) {
 }  // namespace
 
 const EchoEntry* EchoList::Find(std::string_view tag) const {
-  auto it = firstIndexByTag_.find(std::string(TestedPart(tag)));
-  return it == firstIndexByTag_.end() ? nullptr : &entries_[it->second];
+  const std::optional<std::size_t> at = firstIndexByTag_.Find(TestedPart(tag));
+  return at ? &entries_[*at] : nullptr;
 }
 
 bool EchoList::StillPresent(const Settings& settings) {
@@ -74,7 +74,8 @@ EchoList LoadEchoList(const Settings& settings) {
     reader.ReadLine(line);
     list.entries_.push_back(EntryFromLine(line));
     // The earlier line of a tag keeps the index entry.
-    list.firstIndexByTag_.emplace(list.entries_.back().tag.str(), list.entries_.size() - 1);
+    list.firstIndexByTag_.Insert(list.entries_.back().tag.str(), list.entries_.size() - 1,
+                                 /*replace=*/false);
   } while (!reader.AtEnd());
   reader.Close();
   return list;

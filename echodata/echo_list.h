@@ -6,11 +6,11 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/settings.h"
 #include "support/bounded_text.h"
+#include "support/tag_index.h"
 
 namespace vantrel {
 
@@ -34,7 +34,7 @@ class EchoList {
  private:
   friend EchoList LoadEchoList(const Settings& settings);
   std::vector<EchoEntry> entries_;  // in file order
-  std::unordered_map<std::string, std::size_t> firstIndexByTag_;
+  TagIndex firstIndexByTag_;
   std::string hostPath_;  // where ECHOLIST.BBS was found last
 };
 

@@ -109,12 +109,12 @@ class MailinNames {
 void RouteTable::Add(RouteEntry entry) {
   entries.push_back(std::move(entry));
   // A later entry of the same tag takes over the index.
-  lastIndexByTag[entries.back().tag.str()] = entries.size() - 1;
+  lastIndexByTag.Insert(entries.back().tag.str(), entries.size() - 1, /*replace=*/true);
 }
 
 const RouteEntry* RouteTable::FindLast(std::string_view tag) const {
-  auto it = lastIndexByTag.find(std::string(tag));
-  return it == lastIndexByTag.end() ? nullptr : &entries[it->second];
+  const std::optional<std::size_t> at = lastIndexByTag.Find(tag);
+  return at ? &entries[*at] : nullptr;
 }
 
 std::int32_t CountRoutedEchoes(const Settings& settings) {

@@ -5,12 +5,12 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/progress.h"
 #include "host/settings.h"
 #include "support/bounded_text.h"
+#include "support/tag_index.h"
 
 namespace vantrel {
 
@@ -22,7 +22,7 @@ struct RouteEntry {
 
 struct RouteTable {
   std::vector<RouteEntry> entries;  // in routing-file order; no limit
-  std::unordered_map<std::string, std::size_t> lastIndexByTag;
+  TagIndex lastIndexByTag;
 
   void Add(RouteEntry entry);
   // The last entry whose tag equals `tag` exactly, or nullptr.
