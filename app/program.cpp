@@ -63,6 +63,9 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   ProgramEnd end{EndKind::kNormal, 0, ""};
   ClosingLines closing;
   try {
+    // An argument the system could not give in code page 437 (Windows)
+    // ends the run here, on the error screen.
+    (void)CommandLineArguments();
     closing = RunVantrel(commandLine);
     end.exitCode = closing.exitCode;
   } catch (const ProgramEnd& thrown) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/environment.h"
 #include "platform/screen.h"
 #include "tests/testing/fixtures.h"
 
@@ -147,6 +148,14 @@ TEST_F(DriverRun, EndsAreReportedOnTheRightStreamWithTheirCodes) {
     EXPECT_EQ(RunProgram({}, nullptr), 70);
     EXPECT_EQ(console.Error(), "Internal error: screen cell outside 80 x 25\n");
     EXPECT_EQ(CurrentScreenSink(), nullptr);
+  }
+  {
+    // An argument the system could not give in code page 437.
+    SetCommandLineArgumentFault("Argument 1 holds a character that code page 437 lacks");
+    CapturedConsole console;
+    EXPECT_EQ(RunProgram({""}, nullptr), 1);
+    SetCommandLineArgumentFault("");
+    EXPECT_EQ(console.Error(), "Error: Argument 1 holds a character that code page 437 lacks\n");
   }
   {
     std::remove(tree_.Path("gt/SCHEDULE.BBS").c_str());
