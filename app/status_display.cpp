@@ -57,10 +57,14 @@ void ShowStatus(std::string_view text) {
   PresentScreen();
 }
 
-void ShowProgress(int column, int row, std::int32_t current, std::int32_t total, char barChar) {
-  if (total <= 0 || current <= 0) return;
+std::int64_t ProgressCells(std::int32_t current, std::int32_t total) {
+  if (total <= 0 || current <= 0) return 0;
   // Whole-number arithmetic, so that a complete count gives exactly 57.
-  const std::int64_t cells = std::int64_t{57} * current / total;
+  return std::int64_t{57} * current / total;
+}
+
+void ShowProgress(int column, int row, std::int32_t current, std::int32_t total, char barChar) {
+  const std::int64_t cells = ProgressCells(current, total);
   if (cells == 0 || column < 1 || column > kScreenColumns) return;
   Screen& screen = TheScreen();
   screen.MoveCursor(column, row);

@@ -6,6 +6,7 @@
 
 #include "app/status_display.h"
 #include "echodata/route_table.h"
+#include "host/progress.h"
 #include "host/settings.h"
 #include "platform/screen.h"
 #include "tests/testing/fixtures.h"
@@ -70,6 +71,43 @@ TEST(RoutingBar, FillsAgainstTheStartUpCount) {
     EXPECT_EQ(BarColumns(), c.columns);
     EXPECT_NE(RowText(9).find("Reading echomail dates into memory"), std::string::npos);
   }
+  TheScreen().Reset();
+}
+
+// Counts what reaches a terminal.
+class CountingSink : public ScreenSink {
+ public:
+  void Present(const Screen&) override { ++presents; }
+  void Pause(int) override {}
+  int presents = 0;
+};
+
+// The MESSAGE.CTL bar is reported once a record; it is drawn (and shown on a
+// terminal) only when its length changes, and ends as drawing it every time
+// would leave it, the tail of a longer bar included.
+TEST(ControlBar, IsDrawnOnlyWhenItsLengthChanges) {
+  const std::int32_t total = 10000;
+  const auto drawAll = [&](Progress& progress) {
+    for (std::int32_t current = 1; current <= total; ++current) {
+      progress.ControlBar(current, total);
+    }
+    progress.ControlBar(total / 2, total);
+  };
+  TheScreen().Reset();
+  for (std::int32_t current = 1; current <= total; ++current) {
+    ShowProgress(12, 16, current, total, static_cast<char>(kShade));
+  }
+  ShowProgress(12, 16, total / 2, total, static_cast<char>(kShade));
+  const std::string everyTime = RowText(16);
+
+  TheScreen().Reset();
+  CountingSink sink;
+  SetScreenSink(&sink);
+  StatusDisplay display(0);
+  drawAll(display);
+  SetScreenSink(nullptr);
+  EXPECT_EQ(RowText(16), everyTime);
+  EXPECT_EQ(sink.presents, 58);  // 57 lengths, then the shorter one
   TheScreen().Reset();
 }
 
