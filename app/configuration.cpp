@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_names.h"
-#include "platform/environment.h"
-#include "platform/program_end.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_names.h"
+#include "platform/process/environment.h"
+#include "platform/process/program_end.h"
+#include "platform/files/text_file.h"
 #include "support/bounded_text.h"
 #include "support/text.h"
 

@@ -22,7 +22,7 @@ struct ClosingLines {
 // One whole run, the setup dialogue or the undo (--undo, undo_command.h)
 // when the command line asks for it; a dry run (-n) draws no screen and shows each report's new
 // text on standard output as it is done. Returns at the normal end; every other end throws
-// ProgramEnd (platform/program_end.h).
+// ProgramEnd (platform/process/program_end.h).
 ClosingLines RunVantrel(const CommandLine& commandLine);
 
 }  // namespace vantrel

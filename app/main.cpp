@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/environment.h"
-#include "platform/terminal_renderer.h"
+#include "platform/process/environment.h"
+#include "platform/screen/terminal_renderer.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = vantrel::ProcessArguments(argc, argv);

@@ -10,12 +10,12 @@
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/error_screen.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/interrupts.h"
-#include "platform/program_end.h"
-#include "platform/screen.h"
-#include "platform/terminal_renderer.h"
+#include "platform/screen/console.h"
+#include "platform/process/environment.h"
+#include "platform/process/interrupts.h"
+#include "platform/process/program_end.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/terminal_renderer.h"
 
 namespace vantrel {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/program_end.h"
-#include "platform/program_end.h"
-#include "platform/text_file.h"
+#include "platform/screen/console.h"
+#include "platform/process/environment.h"
+#include "platform/process/program_end.h"
+#include "platform/process/program_end.h"
+#include "platform/files/text_file.h"
 #include "support/text.h"
 
 namespace vantrel {

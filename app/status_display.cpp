@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/screen_library.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/screen_library.h"
 #include "support/text.h"
 
 namespace vantrel {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_names.h"
-#include "platform/program_end.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_names.h"
+#include "platform/process/program_end.h"
+#include "platform/files/text_file.h"
 #include "support/text.h"
 
 namespace vantrel {

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/process/clock.h"
+#include "platform/screen/console.h"
 
 namespace vantrel::fuzz {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace vantrel {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/program_end.h"
-#include "platform/record_file.h"
-#include "platform/run_lock.h"
+#include "platform/files/dos_names.h"
+#include "platform/process/program_end.h"
+#include "platform/files/record_file.h"
+#include "platform/files/run_lock.h"
 #include "report/report_pass.h"
 #include "support/text.h"
 

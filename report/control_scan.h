@@ -10,8 +10,8 @@
 
 #include "host/control_record.h"
 #include "host/settings.h"
-#include "platform/record_file.h"
-#include "platform/run_lock.h"
+#include "platform/files/record_file.h"
+#include "platform/files/run_lock.h"
 #include "report/run_context.h"
 
 namespace vantrel {

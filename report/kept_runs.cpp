@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos_names.h"
-#include "platform/environment.h"
-#include "platform/program_end.h"
+#include "platform/files/dos_names.h"
+#include "platform/process/environment.h"
+#include "platform/process/program_end.h"
 
 namespace vantrel {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/settings.h"
-#include "platform/kept_files.h"
+#include "platform/files/kept_files.h"
 #include "report/undo_journal.h"
 
 namespace vantrel {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/dos_names.h"
-#include "platform/line_stream.h"
-#include "platform/program_end.h"
-#include "platform/text_file.h"
+#include "platform/process/clock.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/line_stream.h"
+#include "platform/process/program_end.h"
+#include "platform/files/text_file.h"
 #include "report/message_scan.h"
 #include "report/report_layout.h"
 #include "report/report_settings.h"

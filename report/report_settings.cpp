@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "host/settings.h"
-#include "platform/clock.h"
-#include "platform/program_end.h"
+#include "platform/process/clock.h"
+#include "platform/process/program_end.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 // The settings that only a report depends on, tested once per run at the
 // first selected report, after its tables are built (so after the echo
 // list's halt and the MAILIN ends), in this order: the host version,
-// today's date (platform/clock.h) and the day limit OD. Each failure is a
+// today's date (platform/process/clock.h) and the day limit OD. Each failure is a
 // FatalError before anything is written.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "host/settings.h"
-#include "platform/line_stream.h"
+#include "platform/files/line_stream.h"
 #include "report/classification.h"
 #include "report/kept_runs.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "host/control_record.h"
-#include "platform/dos_names.h"
-#include "platform/kept_files.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/kept_files.h"
 #include "report/control_scan.h"
 #include "report/kept_runs.h"
 #include "report/undo_journal.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/settings.h"
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace vantrel {
 

@@ -36,7 +36,7 @@ CalendarDate YearsBefore(CalendarDate date, int years);
 
 // The day number of a calendar date as the host computes today's: the date
 // written as a layout-1 text and read back (the two-digit year window).
-// TodayDayNumber (platform/clock.h) is this of the local date.
+// TodayDayNumber (platform/process/clock.h) is this of the local date.
 std::uint16_t DayNumberOfDate(int day, int month, int year);
 
 }  // namespace vantrel

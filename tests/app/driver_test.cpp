@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/environment.h"
-#include "platform/screen.h"
+#include "platform/process/environment.h"
+#include "platform/screen/screen.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {

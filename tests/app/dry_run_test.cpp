@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "platform/record_file.h"
-#include "platform/run_lock.h"
-#include "platform/screen.h"
+#include "platform/files/record_file.h"
+#include "platform/files/run_lock.h"
+#include "platform/screen/screen.h"
 #include "tests/app/hostile_host.h"
 
 namespace vantrel::hostile {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/program_end.h"
-#include "platform/screen.h"
+#include "platform/process/program_end.h"
+#include "platform/screen/screen.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {

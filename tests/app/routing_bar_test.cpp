@@ -8,7 +8,7 @@
 #include "echodata/route_table.h"
 #include "host/progress.h"
 #include "host/settings.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {

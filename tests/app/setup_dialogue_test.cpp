@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
 

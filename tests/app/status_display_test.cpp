@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/screen_library.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/screen_library.h"
 
 namespace vantrel {
 namespace {

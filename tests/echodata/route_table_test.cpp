@@ -14,8 +14,8 @@
 
 #include "host/progress.h"
 #include "host/settings.h"
-#include "platform/dos_names.h"
-#include "platform/fault_injection.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/recorded_progress.h"
 #include "tests/testing/windows_skips.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "report/message_scan.h"
 #include "support/day_numbers.h"
 #include "tests/testing/fixtures.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/progress.h"
-#include "platform/fault_injection.h"
-#include "platform/program_end.h"
-#include "platform/record_file.h"
-#include "platform/run_lock.h"
+#include "platform/files/fault_injection.h"
+#include "platform/process/program_end.h"
+#include "platform/files/record_file.h"
+#include "platform/files/run_lock.h"
 #include "report/run_context.h"
 #include "tests/report/report_results.h"
 #include "tests/testing/control_records.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/progress.h"
-#include "platform/clock.h"
-#include "platform/fault_injection.h"
-#include "platform/program_end.h"
+#include "platform/process/clock.h"
+#include "platform/files/fault_injection.h"
+#include "platform/process/program_end.h"
 #include "report/control_scan.h"
 #include "report/run_context.h"
 #include "support/day_numbers.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_end.h"
+#include "platform/process/program_end.h"
 #include "tests/report/undo_host.h"
 
 namespace vantrel {

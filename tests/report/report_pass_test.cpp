@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "tests/report/report_pass_host.h"
 #include "tests/report/report_results.h"
 #include "tests/testing/fixtures.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault_injection.h"
-#include "platform/program_end.h"
-#include "platform/record_file.h"
+#include "platform/files/fault_injection.h"
+#include "platform/process/program_end.h"
+#include "platform/files/record_file.h"
 #include "tests/report/undo_host.h"
 
 namespace vantrel {

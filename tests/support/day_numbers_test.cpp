@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "support/date_texts.h"
 #include "tests/testing/fixtures.h"
 

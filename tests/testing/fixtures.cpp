@@ -9,7 +9,7 @@
 #include <sys/ioctl.h>
 #endif
 #ifdef _WIN32
-#include "platform/windows_text_win32.h"
+#include "platform/process/windows_text_win32.h"
 #endif
 
 #include <filesystem>
@@ -17,8 +17,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/console.h"
-#include "platform/environment.h"
+#include "platform/screen/console.h"
+#include "platform/process/environment.h"
 
 namespace vantrel::testing {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/program_end.h"
+#include "platform/process/clock.h"
+#include "platform/process/program_end.h"
 
 namespace vantrel::testing {
 

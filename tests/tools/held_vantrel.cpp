@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/fault_injection.h"
-#include "platform/terminal_renderer.h"
+#include "platform/files/fault_injection.h"
+#include "platform/screen/terminal_renderer.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -13,10 +13,10 @@
 
 #include "app/error_screen.h"
 #include "app/status_display.h"
-#include "platform/program_end.h"
-#include "platform/screen.h"
-#include "platform/screen_library.h"
-#include "platform/terminal_renderer.h"
+#include "platform/process/program_end.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/screen_library.h"
+#include "platform/screen/terminal_renderer.h"
 
 namespace vantrel {
 namespace {

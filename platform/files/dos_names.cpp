@@ -1,0 +1,260 @@
+// DOS names on the host's file system: drive mapping, case-insensitive
+// resolution of each component, and the directory search.
+#include "platform/files/dos_names.h"
+
+#include <errno.h>
+
+#include <chrono>
+#include <cstddef>
+#include <unordered_map>
+
+#include "platform/process/environment.h"
+#include "platform/files/file_operations.h"
+#include "platform/process/program_end.h"
+
+namespace vantrel {
+
+namespace ops = file_operations;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
+
+// "X:" in front: a DOS drive letter.
+bool HasDriveLetter(std::string_view dosName) {
+  return dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0]);
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+// The names of a directory as it was last listed, kept for the run: a host
+// tree written in another letter case would otherwise be listed again for
+// every name looked up in it. Upper-case name -> the first entry listed.
+struct Listing {
+  std::unordered_map<std::string, std::string> names;
+  std::int64_t directoryChanged = 0;  // the directory's modification time when listed
+  // The directory had not changed for a while when it was listed, so any
+  // later change gives it another modification time (timestamps are
+  // coarse: a change just before the listing might share its time).
+  bool settled = false;
+};
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+std::unordered_map<std::string, Listing>& KeptListings() {
+  static std::unordered_map<std::string, Listing> listings;
+  return listings;
+}
+
+// Lists `directory` from disk into the kept listings; nullptr when it
+// cannot be opened. "" stands for the current directory in the paths built
+// here.
+const Listing* ListAgain(const std::string& directory) {
+  ops::DirectoryListing dir(directory);
+  if (!dir.IsOpen()) {
+    KeptListings().erase(directory);
+    return nullptr;
+  }
+  Listing& listing = KeptListings()[directory];
+  listing.names.clear();
+  const std::optional<std::int64_t> changed = dir.ChangedAt();
+  const std::int64_t nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+  listing.settled = changed && *changed / 1'000'000'000 + 2 < nowSeconds;
+  listing.directoryChanged = changed.value_or(0);
+  while (const std::string* name = dir.Next()) listing.names.emplace(UpperAscii(*name), *name);
+  return &listing;
+}
+
+// The kept listing of `directory`, listed now (`fresh`) when there is none.
+const Listing* KeptListing(const std::string& directory, bool& fresh) {
+  auto it = KeptListings().find(directory);
+  fresh = it == KeptListings().end();
+  return fresh ? ListAgain(directory) : &it->second;
+}
+
+// Whether a settled listing still holds every name of its directory: the
+// directory has not changed since.
+bool StillCurrent(const std::string& directory, const Listing& listing) {
+  return listing.settled && ops::DirectoryChangedAt(directory) == listing.directoryChanged;
+}
+
+// The entry of `directory` that `component` names: the one in exactly the
+// written case, else the first listed that matches without regard to case;
+// nullopt when none does. The kept listing only saves listing the directory
+// again: what it offers is checked on disk, and a name it lacks counts as
+// missing only when the directory has not changed since it was listed, or
+// is not in a new listing either.
+std::optional<std::string> MatchComponent(const std::string& directory,
+                                          std::string_view component) {
+  if (HostEntryExists(Join(directory, component))) return std::string(component);
+  const std::string key = UpperAscii(component);
+  bool fresh = false;
+  const Listing* listing = KeptListing(directory, fresh);
+  for (int attempt = 0; listing != nullptr && attempt < 2; ++attempt) {
+    auto it = listing->names.find(key);
+    if (it != listing->names.end() && (fresh || HostEntryExists(Join(directory, it->second)))) {
+      return it->second;
+    }
+    if (fresh || (it == listing->names.end() && StillCurrent(directory, *listing))) break;
+    listing = ListAgain(directory);
+    fresh = true;
+  }
+  return std::nullopt;
+}
+
+// A DOS name split into where it starts and its components.
+struct SplitName {
+  bool namesNoFile = false;
+  std::string base;  // "" for the current directory
+  std::vector<std::string_view> components;
+};
+
+SplitName Split(std::string_view dosName) {
+  SplitName split;
+  if (dosName.find('\0') != std::string_view::npos || (!dosName.empty() && dosName[0] == ':')) {
+    split.namesNoFile = true;
+    return split;
+  }
+  std::string_view rest = dosName;
+  if (HasDriveLetter(rest)) {
+    const char letter = AsciiUpper(rest[0]);
+    const std::string variable = std::string("VANTREL_DRIVE_") + letter;
+    split.base = EnvironmentValue(variable);
+    if (split.base.empty()) split.base = ops::UnmappedDriveRoot(letter).value_or("");
+    if (split.base.empty()) {
+      FatalError(std::string("Drive ") + letter + ": is not mapped: set " + variable);
+    }
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsSeparator(rest[0])) {
+    split.base = "/";
+  }
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > start) split.components.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return split;
+}
+
+// The host path of the directory part and components of a split name; once
+// one component is not found, the rest cannot be found either.
+std::string ResolveComponents(const SplitName& split) {
+  std::string path = split.base;
+  bool exists = true;
+  for (std::string_view component : split.components) {
+    std::optional<std::string> found;
+    if (exists) found = MatchComponent(path, component);
+    exists = found.has_value();
+    path = Join(path, exists ? std::string_view(*found) : component);
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> HostPath(std::string_view dosName) {
+  const SplitName split = Split(dosName);
+  if (split.namesNoFile) return std::nullopt;
+  return ResolveComponents(split);
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  if (pattern.size() != name.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    // A separator in a pattern would name another directory: never a match.
+    if (IsSeparator(pattern[i]) || pattern[i] == '\0') return false;
+    if (pattern[i] == '?') continue;
+    if (AsciiUpper(pattern[i]) != AsciiUpper(name[i])) return false;
+  }
+  return true;
+}
+
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
+  std::size_t lastSeparator = dosPattern.find_last_of("\\/");
+  std::string_view directoryPart;
+  std::string_view pattern;
+  if (lastSeparator == std::string_view::npos) {
+    // "C:NAME" searches the drive's directory.
+    const bool drive = HasDriveLetter(dosPattern);
+    directoryPart = dosPattern.substr(0, drive ? 2 : 0);
+    pattern = dosPattern.substr(drive ? 2 : 0);
+  } else {
+    directoryPart = dosPattern.substr(0, lastSeparator + 1);
+    pattern = dosPattern.substr(lastSeparator + 1);
+  }
+  const SplitName split = Split(directoryPart);
+  if (split.namesNoFile || pattern.empty() || pattern.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  // Wild cards work in the last component only; a "?" further up (as when
+  // an echo tag brings a separator in) names no directory.
+  for (std::string_view component : split.components) {
+    if (component.find('?') != std::string_view::npos) return std::nullopt;
+  }
+  const std::string directory = ResolveComponents(split);
+
+  if (pattern.find('?') == std::string_view::npos) {
+    // A plain name is found as it is opened: the entry in exactly the
+    // written case, else the one the kept listing holds.
+    const std::optional<std::string> name = MatchComponent(directory, pattern);
+    if (!name) return std::nullopt;
+    return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
+  }
+  ops::DirectoryListing dir(directory);
+  while (const std::string* name = dir.Next()) {
+    if (MatchesDosPattern(pattern, *name)) {
+      return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
+  std::vector<DirectoryEntry> entries;
+  const std::optional<std::string> directory = HostPath(dosDirectory);
+  if (!directory) return entries;
+  ops::DirectoryListing dir(*directory);
+  while (const std::string* name = dir.Next()) {
+    entries.push_back(DirectoryEntry{*name, ops::EntrySize(Join(*directory, *name))});
+  }
+  return entries;
+}
+
+std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory) {
+  const std::optional<std::string> directory = HostPath(dosDirectory);
+  if (!directory) return std::nullopt;
+  std::vector<std::string> names;
+  const int error = ops::ReadNames(*directory, names);
+  if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+  if (error != 0) {
+    RuntimeErrorStop(RuntimeErrorCodeFor(error, false), "cannot read", dosDirectory, error);
+  }
+  return names;
+}
+
+bool HostEntryExists(const std::string& hostPath) { return ops::EntryExists(hostPath); }
+
+bool NamesDirectory(std::string_view dosName) {
+  const std::optional<std::string> hostPath = HostPath(dosName);
+  return hostPath && ops::IsDirectoryPath(*hostPath);
+}
+
+}  // namespace vantrel

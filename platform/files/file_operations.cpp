@@ -1,0 +1,159 @@
+// Shared steps of the file services: resolving a DOS name for opening, the
+// directory that holds a path, choosing the run-time error number of a
+// failure, and writing in full.
+#include "platform/files/file_operations.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/dos_names.h"
+#include "platform/process/program_end.h"
+
+namespace vantrel::file_operations {
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = Write(fd, data, size);
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
+                       std::string_view what, std::string_view dosName) {
+  const int fd = OpenNonBlocking(hostPath, flags, mode);
+  if (fd < 0) return -1;
+  if (DescriptorStatus(fd, info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    StopFor(error, false, what, dosName);
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    RuntimeErrorStop(kAccessDenied, what, dosName);
+  }
+  // What is left is a regular file or a directory, for which O_NONBLOCK
+  // changes nothing: it may stay set, which saves two calls a file.
+  return fd;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+bool ParentDirectoryExists(const std::string& hostPath) {
+  return IsDirectoryPath(ParentOf(hostPath));
+}
+
+Resolved Resolve(std::string_view dosName) {
+  Resolved resolved;
+  resolved.hostPath = HostPath(dosName);
+  if (!resolved.hostPath) {
+    resolved.failureCode =
+        dosName.find('\0') != std::string_view::npos ? kFileNotFound : kPathNotFound;
+  }
+  return resolved;
+}
+
+int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating) {
+  if (errnoValue == ENOENT) {
+    // Creating fails with ENOENT only for a missing directory; opening
+    // tells a missing file from a missing directory by the parent.
+    if (creating || !ParentDirectoryExists(hostPath)) return kPathNotFound;
+    return kFileNotFound;
+  }
+  return RuntimeErrorCodeFor(errnoValue, creating);
+}
+
+bool IsCannotOpen(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opens a DOS name for reading; -1 when it cannot be opened and the caller
+// only tries (a failure of the disk itself still stops the run).
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
+                   struct stat* status) {
+  const Resolved resolved = Resolve(dosName);
+  if (!resolved.hostPath) {
+    if (tryOnly) return -1;
+    RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
+  }
+  struct stat info {};
+  const int fd =
+      OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+  if (fd < 0) {
+    const int error = errno;
+    if (tryOnly && IsCannotOpen(error)) return -1;
+    RuntimeErrorStop(OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
+                     dosName, error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    if (tryOnly) return -1;
+    RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
+  }
+  if (hostPath != nullptr) *hostPath = *resolved.hostPath;
+  if (status != nullptr) *status = info;
+  return fd;
+}
+
+namespace {
+
+// Whether `path` lies inside the directory `directory` (both resolved).
+bool IsInside(const std::string& path, const std::string& directory) {
+  if (directory == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > directory.size() + 1 && path.compare(0, directory.size(), directory) == 0 &&
+         path[directory.size()] == '/';
+}
+
+// The resolved form of a host path, or the run-time error stop.
+std::string RealPathOrStop(const std::string& path, std::string_view dosName) {
+  const std::optional<std::string> resolved = RealPath(path);
+  if (!resolved) StopFor(errno, false, "cannot replace", dosName);
+  return *resolved;
+}
+
+}  // namespace
+
+std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
+                             std::string_view dosName) {
+  if (linkRoot.empty()) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  const std::string target = RealPathOrStop(linkPath, dosName);
+  const Resolved root = Resolve(linkRoot);
+  if (!root.hostPath) RuntimeErrorStop(root.failureCode, "cannot replace", dosName);
+  if (!IsInside(target, RealPathOrStop(*root.hostPath, dosName))) {
+    RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+  }
+  return target;
+}
+
+void StopFor(int errnoValue, bool writing, std::string_view what, std::string_view dosName) {
+  RuntimeErrorStop(RuntimeErrorCodeFor(errnoValue, writing), what, dosName, errnoValue);
+}
+
+}  // namespace vantrel::file_operations

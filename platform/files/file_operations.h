@@ -1,0 +1,198 @@
+// The platform layer's own file operations: the calls of the system that the
+// fault-injection counter sees (platform/files/fault_injection.h), the other small
+// calls of the system that the file services need, and the shared steps of
+// opening a DOS name and ending with the run-time error stop. Internal to
+// platform/; the rest of the program uses text_file.h, record_file.h and
+// dos_names.h.
+//
+// The system's side is file_operations_posix.cpp or, on Windows,
+// file_operations_win32.cpp. Both take POSIX flags and give errno values,
+// descriptors (on Windows a descriptor wraps the system's handle) and
+// struct stat; paths are bytes with "/" between components, on Windows names
+// in code page 437 that are converted to UTF-16 at the call.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+// Windows shows the program no symbolic links: LinkStatus gives what a name
+// leads to.
+#define S_ISLNK(mode) false
+#endif
+
+#include "platform/files/file_identity.h"
+
+namespace vantrel::file_operations {
+
+// True when the operation being counted now is the one a test asked to
+// fail; every call below asks once. The errno value of that failure, and the
+// test's hook on opens, renames and deletes (platform/files/fault_injection.h).
+bool CountOperation();
+int InjectedErrno();
+void CallOperationHook(std::string_view operation, const std::string& path);
+
+// The calls of the system, each counted once; a failing one returns -1 with
+// the errno the test chose. EINTR is retried inside.
+int Open(const std::string& path, int flags, mode_t mode = 0);
+ssize_t Read(int fd, void* buffer, std::size_t size);
+ssize_t Write(int fd, const void* buffer, std::size_t size);
+ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset);         // pread
+ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset);  // pwrite
+int Status(int fd, struct stat& info);  // fstat
+int Sync(int fd);      // fsync
+int SyncData(int fd);  // fdatasync
+int Rename(const std::string& from, const std::string& to);
+int Unlink(const std::string& path);
+int Lock(int fd, int operation);  // flock
+// link() of what `from` names, a symbolic link followed.
+int Link(const std::string& from, const std::string& to);
+int MakeDirectory(const std::string& path);
+int RemoveDirectory(const std::string& path);
+int LinkStatus(const std::string& path, struct stat& info);  // lstat
+// stat of a file about to be replaced, to see whether it changed since it
+// was read; the hook sees it as "check".
+int CheckStatus(const std::string& path, struct stat& info);
+// Open that never waits: with O_NONBLOCK and O_NOCTTY on POSIX systems.
+int OpenNonBlocking(const std::string& path, int flags, mode_t mode);
+// Creates the temporary file of a safe replace for writing, readable by the
+// owner only until it takes over the old file's attributes: it must be new
+// (O_EXCL), and a symbolic link at that name is never followed.
+int CreateTemporary(const std::string& path);
+// The same for any new file, with the given permission bits.
+int CreateNew(const std::string& path, mode_t mode);
+
+// Not counted: the calls that only look, or clean up.
+int PathStatus(const std::string& path, struct stat& info);  // stat
+int DescriptorStatus(int fd, struct stat& info);             // fstat
+// Removes a file, for cleaning up; errors are ignored.
+void RemoveQuietly(const std::string& path);
+// Whether an entry of that name exists (a dangling symbolic link counts).
+bool EntryExists(const std::string& path);
+bool IsDirectoryPath(const std::string& path);
+// The size of a file as DOS gives it: 0 for a directory or a missing entry.
+std::uint64_t EntrySize(const std::string& path);
+// The resolved path of a symbolic link's final target (realpath).
+std::optional<std::string> RealPath(const std::string& path);
+// When a directory last changed, in nanoseconds of the system clock.
+std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory);
+
+// Gives the open file `fd` the attributes of the old file (POSIX: owner,
+// group and permission bits where allowed; Windows: the attribute bits), or
+// with nullptr those of a file created here. 0, or an errno value.
+int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat* old);
+// Flushes a directory to disk after a rename in it: 0, or an errno value.
+// Windows has no such flush: MoveFileEx's write-through stands for it.
+int SyncDirectory(const std::string& directory);
+
+// The directory that an unmapped DOS drive letter names: the real drive on
+// Windows ("C:/"), nullopt on POSIX systems, which have none.
+std::optional<std::string> UnmappedDriveRoot(char upperLetter);
+
+// Every name in a directory, in the order the system lists them, without
+// "." and "..": 0, or the errno value of a failure (ENOENT or ENOTDIR for a
+// directory that is not there). Its open is counted.
+int ReadNames(const std::string& directory, std::vector<std::string>& names);
+
+// The names in a directory in the order the system lists them, without "."
+// and ".."; "" is the current directory. On Windows a name that code page
+// 437 cannot spell is skipped: no DOS name could open it.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const std::string& directory);
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  ~DirectoryListing();
+
+  bool IsOpen() const;
+  // When the listed directory last changed (see DirectoryChangedAt).
+  std::optional<std::int64_t> ChangedAt() const;
+  // The next name, or nullptr at the end; valid until the next call.
+  const std::string* Next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
+// wait for its other end for ever. What the name turns out to be is then
+// looked at: a FIFO, a device or a socket ends with the run-time error stop,
+// code 5, at once (under `what` and the DOS name); a regular file or a
+// directory is handed back with its status in `info` (O_NONBLOCK, which
+// changes nothing for those, stays set).
+// -1 with errno set when the open itself fails.
+int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
+                       std::string_view what, std::string_view dosName);
+
+// The identity of the file a status describes.
+inline FileIdentity IdentityOf(const struct stat& status) {
+#ifdef _WIN32
+  // Windows' struct stat keeps whole seconds (file_operations_win32.cpp
+  // fills it from the file's handle).
+  return FileIdentity{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+#else
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino),
+                      static_cast<std::uint64_t>(status.st_size),
+                      static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+#endif
+}
+
+// Writes every byte or returns false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// The directory that would hold `hostPath`: "." for a bare name, "/" for
+// an entry of the root.
+std::string ParentOf(const std::string& hostPath);
+// Whether the directory that would hold `hostPath` exists.
+bool ParentDirectoryExists(const std::string& hostPath);
+
+// A DOS name resolved for opening, or the run-time error number for a name
+// that names no file (2 for a NUL byte, 3 for an empty drive letter).
+struct Resolved {
+  std::optional<std::string> hostPath;
+  int failureCode = 0;
+};
+Resolved Resolve(std::string_view dosName);
+
+// The run-time error number for a failed open or create of `hostPath`:
+// a missing file is 2, a missing directory on the way 3.
+int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating);
+
+// Whether a failed open means "the file cannot be opened" (a TryOpen gives
+// nullopt) rather than a failure of the disk or the system (the run-time
+// error stop even there).
+bool IsCannotOpen(int errnoValue);
+
+// Opens a DOS name for reading. A file that cannot be opened (missing, a
+// directory, no access) gives -1 when `tryOnly`, else the run-time error
+// stop; a failure of the disk or the system stops the run either way.
+// `hostPath`, when given, receives the path the name resolved to, and
+// `status` the status of the file opened.
+int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
+                   struct stat* status = nullptr);
+
+// The resolved host path of a symbolic link's final target, when it lies
+// inside the directory that the DOS name `linkRoot` names; otherwise (or
+// without a `linkRoot`) the run-time error stop, code 5, for `dosName`.
+std::string LinkTargetInside(const std::string& linkPath, std::string_view linkRoot,
+                             std::string_view dosName);
+
+// Ends with the run-time error stop for errno, in the caller's kind.
+[[noreturn]] void StopFor(int errnoValue, bool writing, std::string_view what,
+                          std::string_view dosName);
+
+}  // namespace vantrel::file_operations

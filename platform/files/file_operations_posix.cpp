@@ -1,0 +1,241 @@
+// The system's side of the file operations on POSIX systems: the counted
+// calls, and the small calls that only look or clean up.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/file_operations.h"
+
+namespace vantrel::file_operations {
+
+namespace {
+
+// Runs a counted call: the injected failure, else the call retried on EINTR.
+template <typename Call>
+auto Counted(Call call) -> decltype(call()) {
+  if (CountOperation()) {
+    errno = InjectedErrno();
+    return -1;
+  }
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+}  // namespace
+
+int Open(const std::string& path, int flags, mode_t mode) {
+  CallOperationHook("open", path);
+  return Counted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
+  return Open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+}
+
+int CreateNew(const std::string& path, mode_t mode) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+int CreateTemporary(const std::string& path) { return CreateNew(path, 0600); }
+
+ssize_t Read(int fd, void* buffer, std::size_t size) {
+  return Counted([&] { return ::read(fd, buffer, size); });
+}
+
+ssize_t Write(int fd, const void* buffer, std::size_t size) {
+  return Counted([&] { return ::write(fd, buffer, size); });
+}
+
+ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
+  return Counted([&] { return ::pread(fd, buffer, size, offset); });
+}
+
+ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) {
+  return Counted([&] { return ::pwrite(fd, buffer, size, offset); });
+}
+
+int Status(int fd, struct stat& info) {
+  return Counted([&] { return ::fstat(fd, &info); });
+}
+
+int Sync(int fd) {
+  return Counted([&] { return ::fsync(fd); });
+}
+
+int SyncData(int fd) {
+  return Counted([&] { return ::fdatasync(fd); });
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  CallOperationHook("rename", to);
+  return Counted([&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+int Unlink(const std::string& path) {
+  CallOperationHook("unlink", path);
+  return Counted([&] { return ::unlink(path.c_str()); });
+}
+
+int CheckStatus(const std::string& path, struct stat& info) {
+  CallOperationHook("check", path);
+  return Counted([&] { return ::stat(path.c_str(), &info); });
+}
+
+int LinkStatus(const std::string& path, struct stat& info) {
+  return Counted([&] { return ::lstat(path.c_str(), &info); });
+}
+
+int Link(const std::string& from, const std::string& to) {
+  return Counted(
+      [&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW); });
+}
+
+int MakeDirectory(const std::string& path) {
+  return Counted([&] { return ::mkdir(path.c_str(), 0777); });
+}
+
+int RemoveDirectory(const std::string& path) {
+  return Counted([&] { return ::rmdir(path.c_str()); });
+}
+
+int Lock(int fd, int operation) {
+  return Counted([&] { return ::flock(fd, operation); });
+}
+
+int PathStatus(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
+
+int DescriptorStatus(int fd, struct stat& info) { return ::fstat(fd, &info); }
+
+void RemoveQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectoryPath(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::uint64_t EntrySize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) return 0;
+  // DOS gives a directory no size.
+  if (S_ISDIR(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result = resolved;
+  free(resolved);
+  return result;
+}
+
+std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
+  struct stat info {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return std::nullopt;
+  return Nanoseconds(info.st_mtim);
+}
+
+int TakeOverAttributes(int fd, const std::string&, const struct stat* old) {
+  if (old != nullptr) {
+    // Owner first: a change of owner may clear the set-id bits.
+    if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM && errno != EINVAL) {
+      return errno;
+    }
+    if (fchmod(fd, old->st_mode & 07777) != 0 && errno != EPERM) return errno;
+    return 0;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0666 & ~mask) != 0 && errno != EPERM) return errno;
+  return 0;
+}
+
+int SyncDirectory(const std::string& directory) {
+  const int fd = Open(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  const int synced = Sync(fd);
+  const int error = errno;
+  ::close(fd);
+  // Some file systems cannot flush a directory; the rename stands there.
+  if (synced != 0 && error != EINVAL) return error;
+  return 0;
+}
+
+std::optional<std::string> UnmappedDriveRoot(char) { return std::nullopt; }
+
+
+int ReadNames(const std::string& directory, std::vector<std::string>& names) {
+  const int fd = Open(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  int error = 0;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    names.emplace_back(name);
+  }
+  closedir(dir);
+  return error;
+}
+
+struct DirectoryListing::State {
+  DIR* dir = nullptr;
+  std::string name;
+};
+
+DirectoryListing::DirectoryListing(const std::string& directory)
+    : state_(std::make_unique<State>()) {
+  state_->dir = opendir(directory.empty() ? "." : directory.c_str());
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (state_->dir != nullptr) closedir(state_->dir);
+}
+
+bool DirectoryListing::IsOpen() const { return state_->dir != nullptr; }
+
+std::optional<std::int64_t> DirectoryListing::ChangedAt() const {
+  struct stat info {};
+  if (state_->dir == nullptr || fstat(dirfd(state_->dir), &info) != 0) return std::nullopt;
+  return Nanoseconds(info.st_mtim);
+}
+
+const std::string* DirectoryListing::Next() {
+  if (state_->dir == nullptr) return nullptr;
+  while (const dirent* entry = readdir(state_->dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    state_->name = name;
+    return &state_->name;
+  }
+  return nullptr;
+}
+
+}  // namespace vantrel::file_operations

@@ -1,0 +1,144 @@
+// The block-wise line stream over a message file (see line_stream.h).
+#include "platform/files/line_stream.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/files/file_operations.h"
+#include "support/content_hash.h"
+
+namespace vantrel {
+
+namespace ops = file_operations;
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+}  // namespace
+
+struct LineStream::State {
+  State(std::string_view name, int openFd, std::size_t capacity)
+      : dosName(name), fd(openFd), headCapacity(capacity) {}
+  ~State() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  std::string dosName;
+  std::string hostPath;
+  FileIdentity identity;
+  int fd;
+  std::size_t headCapacity;
+  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+  std::size_t position = 0;
+  std::size_t length = 0;
+  bool endOfFile = false;
+  // The current line: its head is handed out; `inLine` while the bytes
+  // after the head (up to its CR) are still unread.
+  std::string head;
+  bool inLine = false;
+  bool copied = false;
+  ContentHash read;  // of every block read
+
+  bool HasByte() {
+    if (position < length) return true;
+    if (endOfFile) return false;
+    const ssize_t got = ops::Read(fd, block.get(), kBlockSize);
+    if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
+    position = 0;
+    length = static_cast<std::size_t>(got);
+    endOfFile = got == 0;
+    read.Add(std::string_view(block.get(), length));
+    return got > 0;
+  }
+
+  // Where the current line's bytes in the block stop: its CR, or the end of
+  // the block.
+  std::size_t LineStop() const {
+    const void* cr = std::memchr(block.get() + position, '\r', length - position);
+    return cr == nullptr ? length
+                         : static_cast<std::size_t>(static_cast<const char*>(cr) - block.get());
+  }
+
+  // Reads the head of the line at the position.
+  void ReadHead() {
+    head.clear();
+    inLine = true;
+    while (head.size() < headCapacity && HasByte()) {
+      const std::size_t stop = LineStop();
+      const std::size_t take = std::min(stop - position, headCapacity - head.size());
+      head.append(block.get() + position, take);
+      position += take;
+      if (position == stop && stop < length) {
+        EndLine();
+        return;
+      }
+    }
+  }
+
+  // Passes the rest of the line to `to` (or drops it) and its line end.
+  void FinishLine(ByteSink* to) {
+    while (inLine && HasByte()) {
+      const std::size_t stop = LineStop();
+      if (to != nullptr && stop > position) {
+        to->Write(std::string_view(block.get() + position, stop - position));
+      }
+      position = stop;
+      if (stop < length) EndLine();
+    }
+    inLine = false;
+  }
+
+  // The CR at the position, and one LF directly after it.
+  void EndLine() {
+    ++position;
+    if (HasByte() && block[position] == '\n') ++position;
+    inLine = false;
+  }
+};
+
+LineStream::LineStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+LineStream::LineStream(LineStream&&) noexcept = default;
+LineStream& LineStream::operator=(LineStream&&) noexcept = default;
+LineStream::~LineStream() = default;
+
+std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
+                                              std::size_t headCapacity) {
+  std::string hostPath;
+  struct stat status {};
+  const int fd = ops::OpenForReading(dosName, true, &hostPath, &status);
+  if (fd < 0) return std::nullopt;
+  auto state = std::make_unique<State>(dosName, fd, headCapacity);
+  state->hostPath = std::move(hostPath);
+  state->identity = ops::IdentityOf(status);
+  return LineStream(std::move(state));
+}
+
+bool LineStream::NextLine(std::string& head) {
+  State& s = *state_;
+  s.FinishLine(nullptr);
+  if (!s.HasByte()) return false;
+  s.copied = false;
+  s.ReadHead();
+  head = s.head;
+  return true;
+}
+
+const std::string& LineStream::hostPath() const { return state_->hostPath; }
+
+const FileIdentity& LineStream::identity() const { return state_->identity; }
+
+std::uint64_t LineStream::ReadHash() const { return state_->read.value(); }
+
+void LineStream::CopyLine(ByteSink& to) {
+  State& s = *state_;
+  if (s.copied) return;
+  s.copied = true;
+  to.Write(s.head);
+  s.FinishLine(&to);
+  to.Write("\r\n");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,159 @@
+// The file of 128-byte records (MESSAGE.CTL): read in order from blocks of
+// many records, rewritten one record at a time in place (see record_file.h).
+#include "platform/files/record_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files/file_operations.h"
+#include "platform/process/program_end.h"
+
+namespace vantrel {
+
+namespace ops = file_operations;
+
+namespace {
+
+// 512 records a read.
+constexpr std::size_t kBlockSize = 512 * kRecordSize;
+
+}  // namespace
+
+struct RecordFile::State {
+  std::string dosName;
+  int fd = -1;
+  std::uint64_t position = 0;  // bytes handed out by Read
+  std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
+  std::size_t start = 0;  // unread bytes of the block: [start, end)
+  std::size_t end = 0;
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  std::size_t Buffered() const { return end - start; }
+
+  // Reads on until a whole record is buffered or the file ends.
+  void Fill() {
+    if (start > 0) {
+      std::memmove(block.get(), block.get() + start, Buffered());
+      end -= start;
+      start = 0;
+    }
+    while (end < kRecordSize) {
+      const ssize_t n = ops::Read(fd, block.get() + end, kBlockSize - end);
+      if (n < 0) ops::StopFor(errno, false, "cannot read", dosName);
+      if (n == 0) return;
+      end += static_cast<std::size_t>(n);
+    }
+  }
+};
+
+RecordFile::RecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+RecordFile::RecordFile(RecordFile&&) noexcept = default;
+RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
+RecordFile::~RecordFile() = default;
+
+std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAccess access) {
+  const ops::Resolved resolved = ops::Resolve(dosName);
+  if (!resolved.hostPath) return std::nullopt;
+  struct stat info {};
+  const int flags = access == RecordAccess::kReadOnly ? O_RDONLY : O_RDWR;
+  const int fd =
+      ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open", dosName);
+  if (fd < 0) {
+    const int error = errno;
+    // A file that is there but may not be opened as asked (no permission,
+    // a read-only file system) is no missing file: the run must not go on
+    // as if there were no messages.
+    const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+    if (!refused && ops::IsCannotOpen(error)) return std::nullopt;
+    RuntimeErrorStop(ops::OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
+                     dosName, error);
+  }
+  auto state = std::make_unique<State>();
+  state->dosName = dosName;
+  state->fd = fd;
+  return RecordFile(std::move(state));
+}
+
+std::uint64_t RecordFile::SizeInBytes() {
+  struct stat info {};
+  if (ops::Status(state_->fd, info) != 0) {
+    ops::StopFor(errno, false, "cannot read", state_->dosName);
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint64_t RecordFile::Position() const { return state_->position; }
+
+bool RecordFile::AtEnd() {
+  // Bytes in hand lie before the end; only an empty block asks the file.
+  if (state_->Buffered() > 0) return false;
+  return state_->position >= SizeInBytes();
+}
+
+bool RecordFile::HasWholeRecord() {
+  if (state_->Buffered() < kRecordSize) state_->Fill();
+  return state_->Buffered() >= kRecordSize;
+}
+
+void RecordFile::Read(RecordBytes& record) {
+  State& s = *state_;
+  if (s.Buffered() < kRecordSize) s.Fill();
+  const std::size_t got = std::min(s.Buffered(), kRecordSize);
+  std::memcpy(record.data(), s.block.get() + s.start, got);
+  s.start += got;
+  s.position += got;
+  // A record that is not all there is a read error.
+  if (got < kRecordSize) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
+}
+
+bool RecordFile::ReadAt(std::uint64_t index, RecordBytes& record) {
+  State& s = *state_;
+  const auto offset = static_cast<off_t>(index * kRecordSize);
+  std::size_t got = 0;
+  while (got < kRecordSize) {
+    const ssize_t n = ops::ReadAt(s.fd, record.data() + got, kRecordSize - got,
+                                  offset + static_cast<off_t>(got));
+    if (n < 0) ops::StopFor(errno, false, "cannot read", s.dosName);
+    if (n == 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change) {
+  State& s = *state_;
+  const auto offset = static_cast<off_t>(index * kRecordSize);
+  RecordBytes record{};
+  if (!ReadAt(index, record)) RuntimeErrorStop(kDiskReadError, "cannot read", s.dosName);
+  change(record);
+  std::size_t written = 0;
+  while (written < kRecordSize) {
+    const ssize_t n = ops::WriteAt(s.fd, record.data() + written, kRecordSize - written,
+                                   offset + static_cast<off_t>(written));
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      ops::StopFor(errno, true, "cannot write", s.dosName);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (ops::SyncData(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+}
+
+std::intptr_t RecordFile::NativeHandle() const { return state_->fd; }
+
+void RecordFile::Close() {
+  if (state_ && state_->fd >= 0) {
+    ::close(state_->fd);
+    state_->fd = -1;
+  }
+}
+
+}  // namespace vantrel

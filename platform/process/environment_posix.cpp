@@ -1,0 +1,18 @@
+// Environment variables and arguments on POSIX systems: bytes as they are.
+#include <cstdlib>
+
+#include "platform/process/environment.h"
+
+namespace vantrel {
+
+std::optional<std::string> SystemEnvironmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::vector<std::string> ProcessArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+// The ends of a run by SIGINT, SIGTERM or SIGHUP, with or without a
+// terminal: the terminal is handed back first, then the temporary file of a
+// replacement being written is removed, then the signal ends the program as
+// it would have without us. A signal that was ignored when the handlers
+// went in (nohup) stays ignored.
+//
+// Everything a handler does is prepared in advance here, since a handler may
+// only call async-signal-safe functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// The handlers are in while at least one Install is not yet matched by a
+// Remove; the last Remove puts back what was there before.
+void InstallInterruptHandlers();
+void RemoveInterruptHandlers();
+
+// What a handler writes to `fd` to hand the terminal back, in two versions:
+// before and after the alternate screen was entered, and what puts the
+// console's modes back after it (Windows only; may be null). Clear: no
+// terminal.
+void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_view alternate,
+                                 void (*restoreConsole)() = nullptr);
+void SetInterruptTerminalInAlternate(bool inAlternate);
+void ClearInterruptTerminalRestore();
+
+// The host path of the temporary file being written, for a handler to
+// remove; cleared once it is renamed away or removed.
+void SetInterruptTemporaryFile(const std::string& hostPath);
+void ClearInterruptTemporaryFile();
+
+}  // namespace vantrel

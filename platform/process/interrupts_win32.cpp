@@ -1,0 +1,85 @@
+// The ends of a run from outside on Windows: Ctrl-C, Ctrl-Break and closing
+// the console window come to a console control handler, on a thread of its
+// own. It hands the terminal back (and the console its modes), removes the
+// temporary file of a replacement being written, and lets the system's own
+// handler end the program. Windows has no SIGHUP: closing the window is its
+// hang-up.
+#include <io.h>
+#include <windows.h>
+
+#include <mutex>
+
+#include "platform/process/interrupts.h"
+#include "platform/process/windows_text_win32.h"
+
+namespace vantrel {
+
+namespace {
+
+std::mutex stateMutex;
+int installCount = 0;
+int terminalFd = -1;
+bool terminalInAlternate = false;
+std::string terminalRestore[2];
+void (*consoleRestore)() = nullptr;
+std::wstring temporaryPath;
+
+BOOL WINAPI TidyUp(DWORD) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (terminalFd >= 0) {
+    const std::string& restore = terminalRestore[terminalInAlternate ? 1 : 0];
+    DWORD written = 0;
+    WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(terminalFd)), restore.data(),
+              static_cast<DWORD>(restore.size()), &written, nullptr);
+    if (consoleRestore != nullptr) consoleRestore();
+  }
+  if (!temporaryPath.empty()) DeleteFileW(temporaryPath.c_str());
+  return FALSE;  // the next handler, in the end the system's, ends the program
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (installCount++ == 0) SetConsoleCtrlHandler(TidyUp, TRUE);
+}
+
+void RemoveInterruptHandlers() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (installCount == 0 || --installCount > 0) return;
+  SetConsoleCtrlHandler(TidyUp, FALSE);
+}
+
+void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_view alternate,
+                                 void (*restoreConsole)()) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  consoleRestore = restoreConsole;
+  terminalRestore[0] = normal;
+  terminalRestore[1] = alternate;
+  terminalInAlternate = false;
+  terminalFd = fd;
+}
+
+void SetInterruptTerminalInAlternate(bool inAlternate) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  terminalInAlternate = inAlternate;
+}
+
+void ClearInterruptTerminalRestore() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  terminalFd = -1;
+  terminalInAlternate = false;
+}
+
+void SetInterruptTemporaryFile(const std::string& hostPath) {
+  std::wstring wide = windows::WideFromCp437(hostPath);
+  std::lock_guard<std::mutex> lock(stateMutex);
+  temporaryPath = std::move(wide);
+}
+
+void ClearInterruptTemporaryFile() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  temporaryPath.clear();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+// The ends of a run: each one is thrown as a ProgramEnd for the program
+// entry to turn into its closing line and exit code.
+#include "platform/process/program_end.h"
+
+#include <locale.h>
+#include <string.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/text.h"
+
+namespace vantrel {
+
+void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
+                      int errnoValue) {
+  std::string line = "Runtime error " + std::to_string(code) + ": ";
+  line.append(what);
+  line += ' ';
+  line.append(fileName);
+  if (errnoValue != 0) line += " (" + SystemReason(errnoValue) + ")";
+  throw ProgramEnd{EndKind::kRuntimeError, code, std::move(line)};
+}
+
+std::string SystemReason(int errnoValue) {
+#ifdef _WIN32
+  return strerror(errnoValue);
+#else
+  // The user's locale may word it in another language; the line is read
+  // by the sysop and by scripts alike, so it is always the C wording.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return cLocale != static_cast<locale_t>(0) ? strerror_l(errnoValue, cLocale)
+                                             : strerror(errnoValue);
+#endif
+}
+
+int RuntimeErrorCodeFor(int errnoValue, bool writing) {
+  switch (errnoValue) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST:
+    case ENXIO:  // a socket, or a device without its driver
+      return kAccessDenied;
+    default:
+      return writing ? kDiskWriteError : kDiskReadError;
+  }
+}
+
+void FatalError(std::string_view message) {
+  throw ProgramEnd{EndKind::kFatal, 1, std::string(TestedPart(message))};
+}
+
+void EndWithMessage(int exitCode, std::string_view line) {
+  throw ProgramEnd{EndKind::kMessage, exitCode, std::string(line)};
+}
+
+void EndNormally() { throw ProgramEnd{EndKind::kNormal, 0, ""}; }
+
+}  // namespace vantrel

@@ -1,0 +1,128 @@
+// Fault injection: counting the file operations of a piece of work, and
+// failing each of them in turn as a run-time error of its kind.
+#include "platform/files/fault_injection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/files/record_file.h"
+#include "platform/files/text_file.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::Dos;
+using testing::EndOf;
+using testing::TempTree;
+
+// Reads a message file, writes a work copy, replaces the message file from
+// it, deletes the copy and rewrites one control record: every kind of
+// operation the program uses.
+void CopyAndReplace() {
+  {
+    TextReader reader = TextReader::Open("GTMSGS\\00001.MSG", ReadMode::kLossless);
+    TextWriter work = TextWriter::Create("WORK.MSG");
+    while (!reader.AtEnd()) work.WriteLine(reader.ReadLine() + "!");
+    work.Close();
+  }
+  {
+    TextReader reader = TextReader::Open("WORK.MSG", ReadMode::kLossless);
+    TextWriter message = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+    while (!reader.AtEnd()) message.WriteLine(reader.ReadLine());
+    message.Close();
+  }
+  DeleteFile("WORK.MSG");
+  auto control = RecordFile::TryOpen("MESSAGE.CTL");
+  RecordBytes record{};
+  control->Read(record);
+  control->Rewrite(0, [](RecordBytes& inFile) { inFile[0] = 'Y'; });
+  control->Close();
+}
+
+void WriteTree(const TempTree& tree) {
+  tree.Write("GTMSGS/00001.MSG", Dos("one\ntwo\n"));
+  tree.Write("MESSAGE.CTL", std::string(128, 'x'));
+}
+
+TEST(FaultInjection, CountsBufferedReadsAndWritesAsFewOperations) {
+  TempTree tree;
+  std::string manyLines;
+  for (int i = 0; i < 2000; ++i) manyLines += "a line of the message\r\n";
+  tree.Write("BIG.MSG", manyLines);
+  ResetFileOperationCount();
+  {
+    TextReader reader = TextReader::Open("BIG.MSG", ReadMode::kLossless);
+    TextWriter writer = TextWriter::Create("COPY.MSG");
+    while (!reader.AtEnd()) writer.WriteLine(reader.ReadLine());
+    writer.Close();
+  }
+  EXPECT_EQ(tree.Read("COPY.MSG"), manyLines);
+  EXPECT_LE(FileOperationCount(), 8);
+  ResetFileOperationCount();
+  EXPECT_EQ(FileOperationCount(), 0);
+}
+
+TEST(FaultInjection, FailsEachOperationInTurnAsARunTimeError) {
+  std::int64_t total = 0;
+  {
+    TempTree tree;
+    WriteTree(tree);
+    ResetFileOperationCount();
+    CopyAndReplace();
+    total = FileOperationCount();
+    EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("one!\ntwo!\n"));
+  }
+  ASSERT_GT(total, 10);
+  for (std::int64_t failing = 1; failing <= total; ++failing) {
+    SCOPED_TRACE("failing operation " + std::to_string(failing));
+    TempTree tree;
+    WriteTree(tree);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(failing);
+    const auto end = EndOf(CopyAndReplace);
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kRuntimeError);
+    EXPECT_TRUE(end->exitCode == 100 || end->exitCode == 101) << end->line;
+    EXPECT_EQ(FileOperationCount(), failing);
+    // The message file is either the old one or the whole new one.
+    const std::string message = tree.Read("GTMSGS/00001.MSG");
+    EXPECT_TRUE(message == Dos("one\ntwo\n") || message == Dos("one!\ntwo!\n")) << message;
+    // The control record is either the old one or the changed one.
+    const std::string control = tree.Read("MESSAGE.CTL");
+    EXPECT_TRUE(control == std::string(128, 'x') || control == "Y" + std::string(127, 'x'))
+        << control;
+  }
+}
+
+TEST(FaultInjection, FailsAnOpenThatOnlyTriesAsARunTimeError) {
+  TempTree tree;
+  tree.Write("GT.CNF", "x\r\n");
+  tree.Write("MESSAGE.CTL", std::string(128, 'x'));
+  const struct {
+    const char* name;
+    std::function<void()> body;
+    int code;
+  } cases[] = {
+      {"text", [] { TextReader::TryOpen("GT.CNF", ReadMode::kOrdinary); }, 100},
+      {"records", [] { RecordFile::TryOpen("MESSAGE.CTL"); }, 100},
+      {"create", [] { TextWriter::Create("NEW.TXT"); }, 101},
+      {"delete", [] { DeleteFile("GT.CNF"); }, 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFileOperationCount();
+    FailFileOperationForTesting(1);
+    const auto end = EndOf(c.body);
+    FailFileOperationForTesting(0);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, c.code);
+  }
+  EXPECT_TRUE(tree.Exists("GT.CNF"));
+}
+
+}  // namespace
+}  // namespace vantrel
