@@ -15,23 +15,6 @@ namespace {
 constexpr std::size_t kPreparedWidth = 51;
 constexpr char kCheckMark = '\xFB';
 
-struct CategoryText {
-  std::string_view title;
-  std::string_view underline;
-};
-
-// Dead's title is built from the day limit; its entry here holds the words
-// in front of the number.
-constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts = {{
-    {" Echos I am receiving from you:", " =============================="},
-    {" Echos leaving here for you:", " ==========================="},
-    {" Other conferences available:", " ============================"},
-    {" Echos sponsored here:", " ====================="},
-    {" Echos that I have not seen for ", " ==============================================="},
-    {" Echos that have been requested, but have not yet arrived here:",
-     " =============================================================="},
-}};
-
 int IndexOf(Category category) { return static_cast<int>(category); }
 
 // A finished line into its section, cut to 255 bytes.
@@ -105,18 +88,6 @@ void ClassifyLine(std::string_view line, const ClassifyInput& input, Sections& s
 }
 
 }  // namespace
-
-std::string CategoryTitle(Category category, std::int16_t oldDays) {
-  const std::string_view title = kCategoryTexts[IndexOf(category)].title;
-  if (category == Category::kDead) {
-    return std::string(title) + std::to_string(oldDays) + " days or more:";
-  }
-  return std::string(title);
-}
-
-std::string_view CategoryUnderline(Category category) {
-  return kCategoryTexts[IndexOf(category)].underline;
-}
 
 Sections ClassifyTable(const std::vector<std::string>& tableLines, const ClassifyInput& input) {
   Sections sections;

@@ -18,13 +18,6 @@ namespace vantrel {
 enum class Category { kFromYou, kToYou, kAvailable, kSponsored, kDead, kNotArrived };
 inline constexpr int kCategoryCount = 6;
 
-// The first line of a section; the Dead title names the day limit.
-std::string CategoryTitle(Category category, std::int16_t oldDays);
-// The second line of a section.
-std::string_view CategoryUnderline(Category category);
-// The one line of a section that received none.
-inline constexpr std::string_view kNoneLine = " None!";
-
 // What a line is classified against.
 struct ClassifyInput {
   const RouteTable& routes;

@@ -1,12 +1,16 @@
 // The lines a report is recognised by and rebuilt with: GT16 section
-// markers, the conference table's opening and closing lines, and the
-// opening and heading lines of a rebuilt table.
+// markers, the conference table's opening and closing lines, and the whole
+// layout of a rebuilt table (opening line, headings, each section's title
+// and underline, the "none" line).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "host/settings.h"
+#include "platform/files/line_stream.h"
+#include "report/classification.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -36,5 +40,18 @@ inline constexpr std::string_view kRebuiltHeadingLines[3] = {
     " Status Echo ID        Description                     Source   Last  Old",
     " ====== =======        ===========                     =======  ====  ===",
 };
+
+// The first line of a section; the Dead title names the day limit.
+std::string CategoryTitle(Category category, std::int16_t oldDays);
+// The second line of a section.
+std::string_view CategoryUnderline(Category category);
+// The one line of a section that received none.
+inline constexpr std::string_view kNoneLine = " None!";
+
+// The rebuilt table, each line ended by CR LF: the opening line, the
+// headings and every section that received a line (all six with
+// `showNone`), then an empty line; the old closing line follows it.
+void WriteRebuiltTable(ByteSink& out, const Settings& settings, const Sections& sections,
+                       std::int16_t oldDays, bool showNone);
 
 }  // namespace vantrel

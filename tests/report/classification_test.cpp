@@ -11,6 +11,7 @@
 
 #include "platform/process/clock.h"
 #include "report/message_scan.h"
+#include "report/report_layout.h"
 #include "support/day_numbers.h"
 #include "tests/testing/fixtures.h"
 
@@ -98,26 +99,6 @@ class ClassifyTest : public ::testing::Test {
 TEST_F(ClassifyTest, TableWithoutConferencesLeavesEverySectionEmpty) {
   Classify(ReportText({}));
   for (const std::vector<std::string>& lines : sections_) EXPECT_TRUE(lines.empty());
-  struct TitleCase {
-    Category category;
-    std::string title;
-    std::string underline;
-  } cases[] = {
-      {Category::kFromYou, " Echos I am receiving from you:", " =============================="},
-      {Category::kToYou, " Echos leaving here for you:", " ==========================="},
-      {Category::kAvailable, " Other conferences available:", " ============================"},
-      {Category::kSponsored, " Echos sponsored here:", " ====================="},
-      {Category::kDead, " Echos that I have not seen for 14 days or more:",
-       " ==============================================="},
-      {Category::kNotArrived, " Echos that have been requested, but have not yet arrived here:",
-       " =============================================================="},
-  };
-  for (const TitleCase& c : cases) {
-    SCOPED_TRACE(c.title);
-    EXPECT_EQ(CategoryTitle(c.category, 14), c.title);
-    EXPECT_EQ(CategoryUnderline(c.category), c.underline);
-  }
-  EXPECT_EQ(kNoneLine, " None!");
 }
 
 struct CategoryCase {

@@ -1,0 +1,143 @@
+// The new text of one report's message file (see new_message.h).
+#include "report/new_message.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/files/dos_names.h"
+
+namespace vantrel {
+
+namespace {
+
+// VANTREL.TXT is free text: its lines are carried whole, but it ends at its
+// own end-of-file mark.
+constexpr std::size_t kHeaderLineCapacity = std::string::npos;
+
+}  // namespace
+
+NewMessage::NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun)
+    : dosName_(std::move(dosName)),
+      linkRoot_(std::move(linkRoot)),
+      hostPath_(std::move(hostPath)),
+      dryRun_(dryRun) {}
+
+NewMessage::~NewMessage() {
+  if (writer_) writer_->Abandon();
+}
+
+// Runs a step of the disk side; a run-time error is held (and whatever was
+// begun on disk removed) instead of raised.
+template <typename Step>
+void NewMessage::Guarded(Step step) {
+  if (failure_) return;
+  try {
+    step();
+  } catch (const ProgramEnd& end) {
+    if (end.kind != EndKind::kRuntimeError) throw;
+    failure_ = end;
+    if (writer_) writer_->Abandon();
+    writer_.reset();
+    held_.clear();
+  }
+}
+
+void NewMessage::Write(std::string_view bytes) {
+  if (failure_) return;
+  if (!writer_) {
+    held_.append(bytes);
+    if (held_.size() > kHeldBytes && !dryRun_) Guarded([&] { Spill(); });
+    return;
+  }
+  Guarded([&] { writer_->WriteBytes(bytes); });
+}
+
+void NewMessage::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void NewMessage::PlaceHeaderText(std::string headerDosName) {
+  headerName_ = std::move(headerDosName);
+  if (writer_) {
+    Guarded([&] { writer_->WriteBytes(HeaderText()); });
+  } else {
+    headerAt_ = held_.size();
+  }
+}
+
+// Every line of the new message ends with CR LF and no line holds a CR, so
+// each CR LF is a line end.
+void NewMessage::Show(ByteSink& to, std::string_view title) const {
+  std::string shown(title);
+  shown += '\n';
+  const std::size_t end = std::min(shownEnd_, held_.size());
+  auto append = [&](std::size_t from, std::size_t until) {
+    for (std::size_t i = from; i < until; ++i) {
+      if (held_[i] == '\r' && i + 1 < held_.size() && held_[i + 1] == '\n') continue;
+      shown += held_[i];
+    }
+  };
+  if (headerAt_ && *headerAt_ >= shownStart_ && *headerAt_ <= end) {
+    append(shownStart_, *headerAt_);
+    for (char c : HeaderText()) {
+      if (c != '\r') shown += c;
+    }
+    append(*headerAt_, end);
+  } else {
+    append(shownStart_, end);
+  }
+  to.Write(shown);
+}
+
+bool NewMessage::Commit(
+    const FileIdentity& read,
+    const std::function<void(const std::string&, std::uint64_t)>& beforeRename) {
+  if (!writer_ && !failure_) Guarded([&] { Spill(); });
+  if (failure_) throw *failure_;
+  writer_->Prepare();
+  if (!writer_->StillReplaces(read)) {
+    writer_->Abandon();
+    writer_.reset();
+    return false;
+  }
+  // After the change test: the old file is still the one read.
+  beforeRename(writer_->TargetPath(), writer_->WrittenHash());
+  writer_->Close();
+  writer_.reset();
+  return true;
+}
+
+// VANTREL.TXT is read before the temporary file is created, as a rebuild
+// has always read it before it replaced anything.
+void NewMessage::Spill() {
+  std::string header;
+  if (headerAt_) header = HeaderText();
+  writer_.emplace(TextWriter::CreateReplacing(dosName_, linkRoot_, hostPath_));
+  if (headerAt_) {
+    writer_->WriteBytes(std::string_view(held_).substr(0, *headerAt_));
+    writer_->WriteBytes(header);
+    writer_->WriteBytes(std::string_view(held_).substr(*headerAt_));
+    headerAt_.reset();
+  } else {
+    writer_->WriteBytes(held_);
+  }
+  held_.clear();
+  held_.shrink_to_fit();
+}
+
+// The lines of VANTREL.TXT, each ended by CR LF; "" when there is none.
+std::string NewMessage::HeaderText() const {
+  std::string text;
+  if (!FindFirstEntry(headerName_)) return text;
+  TextReader header = TextReader::Open(headerName_, ReadMode::kOrdinary, kHeaderLineCapacity);
+  std::string line;
+  while (!header.AtEnd()) {
+    header.ReadLine(line);
+    text.append(line).append("\r\n");
+  }
+  header.Close();
+  return text;
+}
+
+}  // namespace vantrel

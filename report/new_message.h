@@ -1,0 +1,92 @@
+// The new text of one report's message file as the report pass writes it.
+// Small messages (most reports, and every one that is left as it was) are
+// held in memory; one that grows past kHeldBytes spills into the safe
+// replacement's temporary file beside the message file. A failure of this
+// side (creating or writing the temporary file, reading VANTREL.TXT) is
+// held rather than raised until the report is known to be rebuilt, so a
+// report left as it is ends exactly as if no copy had been begun.
+//
+// Calling sequence, for one reading of the message file:
+//   NewMessage out(...);            // nothing on disk yet
+//   out.Write / WriteLine ...       // the new bytes, in order
+//   out.PlaceHeaderText(name)       // once, where VANTREL.TXT's lines go
+//   out.MarkShownStart / MarkShownEnd   (dry run: the part to show)
+//   then one of:
+//     out.Show(sink, title)         // dry run: nothing is ever written
+//     out.Commit(read, beforeRename)   // raises a held failure, replaces
+//   or neither (the report is left as it is): the destructor removes any
+//   temporary file, and the message file stays as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/line_stream.h"
+#include "platform/files/text_file.h"
+#include "platform/process/program_end.h"
+
+namespace vantrel {
+
+class NewMessage : public ByteSink {
+ public:
+  // A message up to this size needs no temporary file until it is
+  // committed.
+  static constexpr std::size_t kHeldBytes = 1 << 20;
+
+  // The message file `dosName`, found at `hostPath` when it was opened; it
+  // may be a link to a file elsewhere in the message base (`linkRoot`). A
+  // dry run (`dryRun`) only ever holds the message in memory.
+  NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun);
+  ~NewMessage() override;
+  NewMessage(const NewMessage&) = delete;
+  NewMessage& operator=(const NewMessage&) = delete;
+
+  void Write(std::string_view bytes) override;
+  // The line and CR LF.
+  void WriteLine(std::string_view line);
+
+  // The lines of the text file `headerDosName` (VANTREL.TXT) go here, when
+  // there is such a file. It is read only when the new message goes to
+  // disk, so a report that is left as it was never reads it.
+  void PlaceHeaderText(std::string headerDosName);
+
+  // For a dry run: where the part to show begins and ends (GT16: the
+  // message's own section, from its marker line on).
+  void MarkShownStart() { shownStart_ = held_.size(); }
+  void MarkShownEnd() { shownEnd_ = held_.size(); }
+
+  // For a dry run: the title line, then the part to show with LF line ends.
+  void Show(ByteSink& to, std::string_view title) const;
+
+  // Raises a held failure, else puts the new file in place of the old one,
+  // unless the old one is no longer the version `read` (the host changed it
+  // meanwhile): then nothing is replaced and the answer is false. Just
+  // before the rename, `beforeRename` is given the file about to be
+  // replaced (a link's target) and the fingerprint of the new bytes.
+  bool Commit(const FileIdentity& read,
+              const std::function<void(const std::string&, std::uint64_t)>& beforeRename);
+
+ private:
+  void Spill();
+  std::string HeaderText() const;
+  template <typename Step>
+  void Guarded(Step step);
+
+  std::string dosName_;
+  std::string linkRoot_;
+  std::string hostPath_;
+  bool dryRun_ = false;
+  std::string held_;
+  std::string headerName_;
+  std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
+  std::optional<TextWriter> writer_;
+  std::optional<ProgramEnd> failure_;
+  std::size_t shownStart_ = 0;
+  std::size_t shownEnd_ = std::string::npos;
+};
+
+}  // namespace vantrel

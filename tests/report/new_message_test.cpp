@@ -1,0 +1,167 @@
+// Tests of the new message of one report: held in memory while small,
+// spilled into the temporary file past a mebibyte, VANTREL.TXT placed where
+// asked, a failure of the disk side held until the commit, and the dry
+// run's show.
+#include "report/new_message.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/fault_injection.h"
+#include "tests/report/report_pass_host.h"
+#include "tests/testing/fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::EndOf;
+using testing::NamesIn;
+using testing::TempTree;
+
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// A message file M.MSG in folder BASE, and VANTREL.TXT beside it.
+struct NewMessageTest : ::testing::Test {
+  NewMessageTest() { tree.Write("BASE/M.MSG", "old\r\n"); }
+
+  NewMessage Make(bool dryRun = false) {
+    return NewMessage(Name("M.MSG"), tree.Path("BASE"), tree.Path("BASE/M.MSG"), dryRun);
+  }
+  std::string Name(const char* leaf) const { return tree.Path("BASE") + "\\" + leaf; }
+  // The identity of the message file as a reading to its end finds it.
+  FileIdentity Read() const {
+    std::optional<LineStream> message = LineStream::TryOpen(Name("M.MSG"), 255);
+    std::string line;
+    while (message->NextLine(line)) {
+    }
+    return message->identity();
+  }
+  std::vector<std::string> Files() const { return NamesIn(tree.Path("BASE")); }
+  bool Commit(NewMessage& out) {
+    return out.Commit(Read(),
+                      [&](const std::string& replaced, std::uint64_t) { replacedPath = replaced; });
+  }
+
+  TempTree tree;
+  std::string replacedPath;
+};
+
+const std::vector<std::string> kOnlyTheMessage{"M.MSG"};
+
+TEST_F(NewMessageTest, SmallMessageIsHeldInMemoryUntilItIsCommitted) {
+  {
+    NewMessage out = Make();
+    out.WriteLine("new");
+    EXPECT_EQ(Files(), kOnlyTheMessage);
+  }
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), "old\r\n");
+  NewMessage out = Make();
+  out.WriteLine("new");
+  ASSERT_TRUE(Commit(out));
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), "new\r\n");
+  EXPECT_EQ(replacedPath, tree.Path("BASE/M.MSG"));
+  EXPECT_EQ(Files(), kOnlyTheMessage);
+}
+
+TEST_F(NewMessageTest, MessagePastAMebibyteSpillsIntoTheTemporaryFile) {
+  const std::string held(NewMessage::kHeldBytes, 'x');
+  {
+    NewMessage out = Make();
+    out.Write(held);
+    EXPECT_EQ(Files(), kOnlyTheMessage);
+    out.Write("y");
+    EXPECT_EQ(Files(), (std::vector<std::string>{".vantrel-M.MSG.new", "M.MSG"}));
+  }
+  // Left uncommitted, the temporary file goes.
+  EXPECT_EQ(Files(), kOnlyTheMessage);
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), "old\r\n");
+  NewMessage out = Make();
+  out.Write(held);
+  out.WriteLine("y");
+  ASSERT_TRUE(Commit(out));
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), held + "y\r\n");
+}
+
+TEST_F(NewMessageTest, HeaderTextStandsWhereItIsPlaced) {
+  struct Case {
+    const char* name;
+    std::size_t before;  // bytes written before the place
+  } cases[] = {{"held", 3}, {"spilled before the place", NewMessage::kHeldBytes + 1}};
+  tree.Write("BASE/VANTREL.TXT", "Head\nline\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before(c.before, 'b');
+    NewMessage out = Make();
+    out.Write(before);
+    out.PlaceHeaderText(Name("VANTREL.TXT"));
+    out.WriteLine("after");
+    ASSERT_TRUE(Commit(out));
+    EXPECT_EQ(tree.Read("BASE/M.MSG"), before + "Head\r\nline\r\nafter\r\n");
+  }
+}
+
+TEST_F(NewMessageTest, DiskFailureIsHeldUntilTheCommit) {
+  tree.Write("BASE/VANTREL.TXT", "Head\r\n");
+  NewMessage out = Make();
+  out.PlaceHeaderText(Name("VANTREL.TXT"));
+  ResetFileOperationCount();
+  FailFileOperationForTesting(1);
+  const auto whileWriting = EndOf([&] { out.Write(std::string(NewMessage::kHeldBytes + 1, 'x')); });
+  FailFileOperationForTesting(0);
+  EXPECT_FALSE(whileWriting);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"M.MSG", "VANTREL.TXT"}));
+  const auto atCommit = EndOf([&] { Commit(out); });
+  ASSERT_TRUE(atCommit);
+  EXPECT_EQ(atCommit->kind, EndKind::kRuntimeError);
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), "old\r\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"M.MSG", "VANTREL.TXT"}));
+}
+
+TEST_F(NewMessageTest, MessageChangedSinceItWasReadIsNotReplaced) {
+  NewMessage out = Make();
+  out.WriteLine("new");
+  const FileIdentity read = Read();
+  tree.Write("BASE/M.MSG", "old\r\nappended\r\n");
+  EXPECT_FALSE(out.Commit(read, [](const std::string&, std::uint64_t) { FAIL(); }));
+  EXPECT_EQ(tree.Read("BASE/M.MSG"), "old\r\nappended\r\n");
+  EXPECT_EQ(Files(), kOnlyTheMessage);
+}
+
+TEST_F(NewMessageTest, DryRunShowsTheMarkedPartWithLfLineEndsAndWritesNothing) {
+  tree.Write("BASE/VANTREL.TXT", "Head\r\n");
+  struct Case {
+    const char* name;
+    bool marked;
+    std::string shown;
+  } cases[] = {
+      {"whole message", false, "==> title\nfront\nHead\nown\nnext\n"},
+      {"marked section", true, "==> title\nHead\nown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewMessage out = Make(/*dryRun=*/true);
+    out.WriteLine("front");
+    if (c.marked) out.MarkShownStart();
+    out.PlaceHeaderText(Name("VANTREL.TXT"));
+    out.WriteLine("own");
+    if (c.marked) out.MarkShownEnd();
+    out.WriteLine("next");
+    // Past the spill size a dry run still holds everything in memory.
+    out.Write(std::string(NewMessage::kHeldBytes, 'z'));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"M.MSG", "VANTREL.TXT"}));
+    StringSink shown;
+    out.Show(shown, "==> title");
+    const std::string tail = c.marked ? "" : std::string(NewMessage::kHeldBytes, 'z');
+    EXPECT_EQ(shown.text, c.shown + tail);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
