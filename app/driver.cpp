@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "app/configuration.h"
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
 #include "app/undo_command.h"
 #include "echodata/route_table.h"
+#include "host/configuration.h"
 #include "host/settings.h"
 #include "platform/screen/console.h"
 #include "platform/files/kept_files.h"
@@ -19,8 +19,8 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
 #include "report/control_scan.h"
-#include "report/kept_runs.h"
 #include "report/run_context.h"
+#include "undo/kept_runs.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration.h"
+#include "host/configuration.h"
 #include "platform/screen/console.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"

@@ -1,11 +1,11 @@
 // `vantrel --undo` (see undo_command.h).
 #include "app/undo_command.h"
 
-#include "app/configuration.h"
+#include "host/configuration.h"
 #include "host/settings.h"
 #include "report/control_scan.h"
-#include "report/kept_runs.h"
-#include "report/undo.h"
+#include "undo/kept_runs.h"
+#include "undo/undo.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 // `vantrel --undo`: started as a normal run is (the settings, the message
 // base and its lock, VANTREL_KEEP checked) but with no status screen, it
-// gives back the newest kept run (report/undo.h).
+// gives back the newest kept run (undo/undo.h).
 #pragma once
 
 #include "app/driver.h"

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/configuration.h"
 #include "echodata/echo_list.h"
 #include "echodata/route_table.h"
 #include "fuzz/fuzz_host.h"
+#include "host/configuration.h"
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "report/report_pass.h"

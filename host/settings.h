@@ -1,4 +1,4 @@
-// The configuration of a run, filled once at start-up (app/configuration.h)
+// The configuration of a run, filled once at start-up (host/configuration.h)
 // and only read afterwards. Each text field keeps at most its declared
 // capacity; the file names built from them are kept whole.
 #pragma once

@@ -16,7 +16,7 @@
 #include "host/settings.h"
 #include "platform/files/line_stream.h"
 #include "report/classification.h"
-#include "report/kept_runs.h"
+#include "report/report_keeper.h"
 
 namespace vantrel {
 
@@ -34,7 +34,7 @@ struct RunContext {
 
   // Where each replaced message file's old bytes are kept for undo, just
   // before the replacement; null keeps nothing (a run that writes nothing).
-  KeptOriginals* keeping = nullptr;
+  ReportKeeper* keeping = nullptr;
 
   // Built by the first selected report (report_pass.h, BuildTables).
   bool tablesBuilt = false;

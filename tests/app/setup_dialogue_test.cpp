@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration.h"
+#include "host/configuration.h"
 #include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"

@@ -1,7 +1,7 @@
 // Start-up configuration: where the host lives (GTPATH), our own settings
 // file VANTREL.CNF, the own address from SCHEDULE.BBS and the message base
 // directory from GT.CNF and GTMDIR.BBS, all gathered into Settings.
-#include "app/configuration.h"
+#include "host/configuration.h"
 
 #include <cstddef>
 #include <optional>

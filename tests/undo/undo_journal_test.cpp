@@ -1,7 +1,7 @@
 // The undo journal's lines: exact bytes written, every field read back
 // (a subject field with NULs and bytes above 127 included), and lines that
 // are not whole entries counted as unreadable.
-#include "report/undo_journal.h"
+#include "undo/undo_journal.h"
 
 #include <gtest/gtest.h>
 

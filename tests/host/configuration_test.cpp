@@ -1,7 +1,7 @@
 // Start-up configuration read from small host trees: our own VANTREL.CNF,
 // the host's SCHEDULE.BBS, GT.CNF and GTMDIR.BBS, every way it can end, and
 // the derived names.
-#include "app/configuration.h"
+#include "host/configuration.h"
 
 #include <gtest/gtest.h>
 

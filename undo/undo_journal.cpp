@@ -1,5 +1,5 @@
 // Writing and reading the undo journal's lines (see undo_journal.h).
-#include "report/undo_journal.h"
+#include "undo/undo_journal.h"
 
 #include <charconv>
 #include <optional>

@@ -1,6 +1,6 @@
 // The run folders under VANTREL.OLD: their names, the keep limit, keeping
 // a run's originals and pruning the older runs (see kept_runs.h).
-#include "report/kept_runs.h"
+#include "undo/kept_runs.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,12 +2,12 @@
 // run keeps (a file replaced once per report, the journal's exact bytes),
 // the limit 0 keeping nothing, and pruning that spares ".partial" folders
 // and everything not ours.
-#include "report/kept_runs.h"
+#include "undo/kept_runs.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/process/program_end.h"
-#include "tests/report/undo_host.h"
+#include "tests/undo/undo_host.h"
 
 namespace vantrel {
 namespace {

@@ -1,5 +1,5 @@
 // Undoing the newest kept run (see undo.h).
-#include "report/undo.h"
+#include "undo/undo.h"
 
 #include <optional>
 
@@ -7,8 +7,8 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
 #include "report/control_scan.h"
-#include "report/kept_runs.h"
-#include "report/undo_journal.h"
+#include "undo/kept_runs.h"
+#include "undo/undo_journal.h"
 
 namespace vantrel {
 

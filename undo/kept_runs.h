@@ -4,7 +4,7 @@
 // there and the local date and time ("000042-20261222-043000"); the
 // highest number is the newest run. A folder holds the old bytes of every
 // message file the run replaced (a hard link where the file system allows
-// one, else a copy) and the run's journal (report/undo_journal.h). An undo
+// one, else a copy) and the run's journal (undo/undo_journal.h). An undo
 // that cannot give everything back renames its folder with ".partial":
 // such a folder is never counted among the kept runs nor removed.
 #pragma once
@@ -17,7 +17,8 @@
 
 #include "host/settings.h"
 #include "platform/files/kept_files.h"
-#include "report/undo_journal.h"
+#include "report/report_keeper.h"
+#include "undo/undo_journal.h"
 
 namespace vantrel {
 
@@ -52,19 +53,8 @@ struct KeptRunsPlace {
 };
 KeptRunsPlace KeptRunsPlaceOf(const Settings& settings);
 
-// What the commit of one report tells the keeping, just before its rename.
-struct ReportToKeep {
-  std::string messageHostPath;  // the message file as it is replaced
-  std::string messageFile;      // its DOS name in GTMSGS, e.g. "00001.MES"
-  std::uint16_t messageNumber = 0;
-  std::uint32_t recordIndex = 0;
-  std::string oldSubject;     // the record's subject field before
-  std::uint64_t oldHash = 0;  // of the message file as it was read
-  std::uint64_t newHash = 0;  // of the replacement's bytes
-};
-
 // The keeping of one run. Nothing is made before the first report is kept.
-class KeptOriginals {
+class KeptOriginals : public ReportKeeper {
  public:
   // `keepLimit` 0 keeps nothing; `stamp` is the local date and time.
   KeptOriginals(const Settings& settings, int keepLimit, std::string stamp);
@@ -72,7 +62,7 @@ class KeptOriginals {
   // Keeps the message file's present bytes and writes the journal line;
   // any failure ends the run with the run-time error stop, before the
   // report is replaced.
-  void Keep(const ReportToKeep& report);
+  void Keep(const ReportToKeep& report) override;
   // Puts the kept files and the journal on disk; once, at any end of the
   // run.
   void Flush();

@@ -2,14 +2,14 @@
 // (several reports in one file, the host's later change to another byte of
 // a record kept), a report changed since left with its line, a stop at
 // every file operation finished by undoing again, and nothing to undo.
-#include "report/undo.h"
+#include "undo/undo.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/files/fault_injection.h"
 #include "platform/process/program_end.h"
 #include "platform/files/record_file.h"
-#include "tests/report/undo_host.h"
+#include "tests/undo/undo_host.h"
 
 namespace vantrel {
 namespace {

@@ -15,9 +15,9 @@
 #include "host/control_record.h"
 #include "host/settings.h"
 #include "report/control_scan.h"
-#include "report/kept_runs.h"
 #include "support/content_hash.h"
 #include "tests/testing/fixtures.h"
+#include "undo/kept_runs.h"
 
 namespace vantrel::testing {
 
