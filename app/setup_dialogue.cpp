@@ -12,7 +12,7 @@
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
 #include "platform/process/program_end.h"
-#include "platform/files/text_file.h"
+#include "platform/files/replacement_file.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -130,12 +130,12 @@ void AskQuestions(Settings& settings) {
 // written beside the old one and renamed over it, so that a failed write
 // leaves the old settings whole.
 void WriteSettingsFile(const Settings& settings, const std::string& name) {
-  TextWriter cnf = TextWriter::CreateReplacing(name);
+  ReplacementFile cnf = ReplacementFile::Create(name);
   cnf.WriteLine("OD=" + UpperCase(settings.dayLimit));
   cnf.WriteLine("RF=" + UpperCase(settings.routingFileName));
   cnf.WriteLine("MD=" + UpperCase(settings.mailDrive));
   cnf.WriteLine("VE=" + settings.hostVersion);
-  cnf.Close();
+  cnf.Commit();
 }
 
 }  // namespace

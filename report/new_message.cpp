@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/files/dos_names.h"
+#include "platform/files/text_file.h"
 
 namespace vantrel {
 
@@ -103,7 +104,7 @@ bool NewMessage::Commit(
   }
   // After the change test: the old file is still the one read.
   beforeRename(writer_->TargetPath(), writer_->WrittenHash());
-  writer_->Close();
+  writer_->Commit();
   writer_.reset();
   return true;
 }
@@ -113,7 +114,7 @@ bool NewMessage::Commit(
 void NewMessage::Spill() {
   std::string header;
   if (headerAt_) header = HeaderText();
-  writer_.emplace(TextWriter::CreateReplacing(dosName_, linkRoot_, hostPath_));
+  writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_));
   if (headerAt_) {
     writer_->WriteBytes(std::string_view(held_).substr(0, *headerAt_));
     writer_->WriteBytes(header);

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "platform/files/line_stream.h"
-#include "platform/files/text_file.h"
+#include "platform/files/replacement_file.h"
 #include "platform/process/program_end.h"
 
 namespace vantrel {
@@ -83,7 +83,7 @@ class NewMessage : public ByteSink {
   std::string held_;
   std::string headerName_;
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
-  std::optional<TextWriter> writer_;
+  std::optional<ReplacementFile> writer_;
   std::optional<ProgramEnd> failure_;
   std::size_t shownStart_ = 0;
   std::size_t shownEnd_ = std::string::npos;

@@ -2,8 +2,8 @@
 // fault-injection counter sees (platform/files/fault_injection.h), the other small
 // calls of the system that the file services need, and the shared steps of
 // opening a DOS name and ending with the run-time error stop. Internal to
-// platform/; the rest of the program uses text_file.h, record_file.h and
-// dos_names.h.
+// platform/files; the rest of the program uses the services beside it
+// (text_file.h, replacement_file.h, record_file.h, dos_names.h, ...).
 //
 // The system's side is file_operations_posix.cpp or, on Windows,
 // file_operations_win32.cpp. Both take POSIX flags and give errno values,

@@ -11,9 +11,9 @@
 
 #include "platform/files/dos_names.h"
 #include "platform/files/file_operations.h"
+#include "platform/files/replacement_file.h"
 #include "platform/process/clock.h"
 #include "platform/process/program_end.h"
-#include "platform/files/text_file.h"
 #include "support/content_hash.h"
 
 namespace vantrel {
@@ -184,9 +184,9 @@ void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
                        std::string_view linkRoot) {
   Descriptor kept{OpenToRead(keptPath, dosName)};
   if (kept.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  TextWriter writer = TextWriter::CreateReplacing(dosName, linkRoot);
+  ReplacementFile writer = ReplacementFile::Create(dosName, linkRoot);
   ReadBlocks(kept.fd, dosName, [&](std::string_view bytes) { writer.WriteBytes(bytes); });
-  writer.Close();
+  writer.Commit();
 }
 
 std::string LocalDateTimeStamp() {

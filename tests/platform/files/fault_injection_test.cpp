@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files/record_file.h"
+#include "platform/files/replacement_file.h"
 #include "platform/files/text_file.h"
 #include "tests/testing/fixtures.h"
 
@@ -18,23 +19,15 @@ using testing::Dos;
 using testing::EndOf;
 using testing::TempTree;
 
-// Reads a message file, writes a work copy, replaces the message file from
-// it, deletes the copy and rewrites one control record: every kind of
-// operation the program uses.
+// Reads a message file, replaces it with a changed copy and rewrites one
+// control record: every kind of operation the program uses.
 void CopyAndReplace() {
   {
     TextReader reader = TextReader::Open("GTMSGS\\00001.MSG", ReadMode::kLossless);
-    TextWriter work = TextWriter::Create("WORK.MSG");
-    while (!reader.AtEnd()) work.WriteLine(reader.ReadLine() + "!");
-    work.Close();
+    ReplacementFile message = ReplacementFile::Create("GTMSGS\\00001.MSG");
+    while (!reader.AtEnd()) message.WriteLine(reader.ReadLine() + "!");
+    message.Commit();
   }
-  {
-    TextReader reader = TextReader::Open("WORK.MSG", ReadMode::kLossless);
-    TextWriter message = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
-    while (!reader.AtEnd()) message.WriteLine(reader.ReadLine());
-    message.Close();
-  }
-  DeleteFile("WORK.MSG");
   auto control = RecordFile::TryOpen("MESSAGE.CTL");
   RecordBytes record{};
   control->Read(record);
@@ -47,20 +40,26 @@ void WriteTree(const TempTree& tree) {
   tree.Write("MESSAGE.CTL", std::string(128, 'x'));
 }
 
+// The operations of copying a file line by line into a new one.
+std::int64_t OperationsToCopy(const TempTree& tree, const std::string& lines) {
+  tree.Write("BIG.MSG", lines);
+  ResetFileOperationCount();
+  {
+    TextReader reader = TextReader::Open("BIG.MSG", ReadMode::kLossless);
+    ReplacementFile writer = ReplacementFile::Create("COPY.MSG");
+    while (!reader.AtEnd()) writer.WriteLine(reader.ReadLine());
+    writer.Commit();
+  }
+  EXPECT_EQ(tree.Read("COPY.MSG"), lines);
+  return FileOperationCount();
+}
+
 TEST(FaultInjection, CountsBufferedReadsAndWritesAsFewOperations) {
   TempTree tree;
   std::string manyLines;
   for (int i = 0; i < 2000; ++i) manyLines += "a line of the message\r\n";
-  tree.Write("BIG.MSG", manyLines);
-  ResetFileOperationCount();
-  {
-    TextReader reader = TextReader::Open("BIG.MSG", ReadMode::kLossless);
-    TextWriter writer = TextWriter::Create("COPY.MSG");
-    while (!reader.AtEnd()) writer.WriteLine(reader.ReadLine());
-    writer.Close();
-  }
-  EXPECT_EQ(tree.Read("COPY.MSG"), manyLines);
-  EXPECT_LE(FileOperationCount(), 8);
+  // Lines within one buffer cost no operation of their own.
+  EXPECT_EQ(OperationsToCopy(tree, manyLines), OperationsToCopy(tree, "one line\r\n"));
   ResetFileOperationCount();
   EXPECT_EQ(FileOperationCount(), 0);
 }
@@ -109,8 +108,6 @@ TEST(FaultInjection, FailsAnOpenThatOnlyTriesAsARunTimeError) {
   } cases[] = {
       {"text", [] { TextReader::TryOpen("GT.CNF", ReadMode::kOrdinary); }, 100},
       {"records", [] { RecordFile::TryOpen("MESSAGE.CTL"); }, 100},
-      {"create", [] { TextWriter::Create("NEW.TXT"); }, 101},
-      {"delete", [] { DeleteFile("GT.CNF"); }, 101},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

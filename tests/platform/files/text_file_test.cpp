@@ -1,5 +1,6 @@
-// Text files: the line rules of both reading modes, the CR LF writer, the
-// lossless round trip, and the safe replacement of a file.
+// Text files: the line rules of both reading modes and the lossless round
+// trip through a replacement file; and special files refused by every file
+// service.
 #include "platform/files/text_file.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,14 @@
 #include <sys/un.h>
 #endif
 
-#include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/files/dos_names.h"
-#include "platform/files/fault_injection.h"
 #include "platform/files/record_file.h"
+#include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
-#ifdef _WIN32
-#include "platform/process/windows_text_win32.h"
-#endif
 
 namespace vantrel {
 namespace {
@@ -160,8 +155,7 @@ TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
       {"open", [](const std::string& n) { TextReader::Open(n, ReadMode::kLossless); }},
       {"open", [](const std::string& n) { TextReader::TryOpen(n, ReadMode::kOrdinary); }},
       {"open", [](const std::string& n) { RecordFile::TryOpen(n); }},
-      {"create", [](const std::string& n) { TextWriter::Create(n); }},
-      {"replace", [](const std::string& n) { TextWriter::CreateReplacing(n); }},
+      {"replace", [](const std::string& n) { ReplacementFile::Create(n); }},
   };
   for (const char* name : {"FIFO", "DEVICE", "SOCKET"}) {
     for (const auto& opener : openers) {
@@ -177,25 +171,6 @@ TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
   }
   close(listener);
 #endif
-}
-
-TEST(TextWriter, EndsEveryLineWithCrLfAndEmptiesAnExistingFile) {
-  TempTree tree;
-  tree.Write("OUT.TXT", "old content that is longer than the new one");
-  TextWriter writer = TextWriter::Create("out.txt");
-  writer.WriteLine("one");
-  writer.WriteLine("");
-  writer.WriteLine("three");
-  writer.Close();
-  EXPECT_EQ(tree.Read("OUT.TXT"), Dos("one\n\nthree\n"));
-}
-
-TEST(TextWriter, CreatesANewFileInTheCaseItWasWritten) {
-  TempTree tree;
-  TextWriter writer = TextWriter::Create("Work.MSG");
-  writer.Close();
-  EXPECT_TRUE(tree.Exists("Work.MSG"));
-  EXPECT_EQ(tree.Read("Work.MSG"), "");
 }
 
 TEST(LosslessCopy, KeepsEveryByteButTheLineEnds) {
@@ -216,277 +191,11 @@ TEST(LosslessCopy, KeepsEveryByteButTheLineEnds) {
   tree.Write("00001.MSG", original);
   {
     TextReader reader = TextReader::Open("00001.MSG", ReadMode::kLossless);
-    TextWriter writer = TextWriter::Create("WORK.MSG");
+    ReplacementFile writer = ReplacementFile::Create("WORK.MSG");
     while (!reader.AtEnd()) writer.WriteLine(reader.ReadLine());
-    writer.Close();
+    writer.Commit();
   }
   EXPECT_EQ(tree.Read("WORK.MSG"), expected);
-}
-
-// The names in a directory, sorted: shows that no temporary file is left.
-std::vector<std::string> ListDirectoryNames(std::string_view directory) {
-  std::vector<std::string> names;
-  for (const DirectoryEntry& entry : ListDirectory(directory)) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-#ifndef _WIN32
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-#endif
-
-TEST(ReplacingWriter, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
-  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
-#ifndef _WIN32
-  TempTree tree;
-  tree.Write("GTMSGS/00001.MSG", "old\r\n");
-  chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0640);
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown(tree.Path("GTMSGS/00001.MSG").c_str(), 4321, 4322), 0);
-  }
-
-  TextWriter writer = TextWriter::CreateReplacing("gtmsgs\\00001.msg");
-  writer.WriteLine("new");
-  writer.Close();
-
-  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("new\n"));
-  EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0640u);
-  if (root) {
-    struct stat info {};
-    ASSERT_EQ(stat(tree.Path("GTMSGS/00001.MSG").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 4321u);
-    EXPECT_EQ(info.st_gid, 4322u);
-  }
-  EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
-#endif
-}
-
-TEST(ReplacingWriter, GivesANewFileTheModeOfACreatedOne) {
-  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
-#ifndef _WIN32
-  TempTree tree;
-  const mode_t mask = umask(022);
-  TextWriter writer = TextWriter::CreateReplacing("NEW.TXT");
-  writer.WriteLine("x");
-  writer.Close();
-  umask(mask);
-  EXPECT_EQ(tree.Read("NEW.TXT"), Dos("x\n"));
-  EXPECT_EQ(ModeOf(tree.Path("NEW.TXT")), 0644u);
-#endif
-}
-
-TEST(ReplacingWriter, LeavesTheOldFileWholeWhenNotClosed) {
-  TempTree tree;
-  tree.Write("GTMSGS/00001.MSG", "old\r\n");
-  {
-    TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
-    writer.WriteLine(std::string(100000, 'n'));
-  }
-  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-  EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
-}
-
-TEST(ReplacingWriter, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
-  // The operations of a replacement: the look at the old file, create
-  // (which meets no leftover here), write, flush, rename. Each names the
-  // message file by its DOS name, never the temporary file.
-  const char* const lines[] = {
-      "Runtime error 100: cannot replace GTMSGS\\00001.MSG (No space left on device)",
-      "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
-      "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
-      "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
-      "Runtime error 101: cannot replace GTMSGS\\00001.MSG (No space left on device)",
-  };
-  for (std::int64_t failing = 1; failing <= 5; ++failing) {
-    SCOPED_TRACE(failing);
-    TempTree tree;
-    tree.Write("GTMSGS/00001.MSG", "old\r\n");
-    ResetFileOperationCount();
-    FailFileOperationForTesting(failing, ENOSPC);
-    const auto end = EndOf([] {
-      TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
-      writer.WriteLine("new");
-      writer.Close();
-    });
-    FailFileOperationForTesting(0);
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->kind, EndKind::kRuntimeError);
-    EXPECT_EQ(end->line, lines[failing - 1]);
-    EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
-  }
-}
-
-TEST(ReplacingWriter, AFailingLookAtTheOldFileStopsInsteadOfGuessingItsMode) {
-  // Without the old file's status the new one would get a created file's
-  // mode, wider than the old file's 0600.
-  TempTree tree;
-  tree.Write("GTMSGS/00001.MSG", "old\r\n");
-  chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0600);
-  ResetFileOperationCount();
-  FailFileOperationForTesting(1, EACCES);
-  const auto end = EndOf([] { TextWriter::CreateReplacing("GTMSGS\\00001.MSG").Close(); });
-  FailFileOperationForTesting(0);
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->line, "Runtime error 5: cannot replace GTMSGS\\00001.MSG (Permission denied)");
-#ifndef _WIN32  // else testing::kNoPermissionBits
-  EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0600u);
-#endif
-  EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-}
-
-TEST(ReplacingWriter, RemovesWhateverStandsUnderTheTemporaryNameWithoutOpeningIt) {
-  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
-#ifndef _WIN32
-  const struct {
-    const char* what;
-    std::function<void(const TempTree&, const std::string&)> plant;
-  } cases[] = {
-      {"a leftover of a killed run",
-       [](const TempTree& t, const std::string& at) { t.Write(at, "half a message"); }},
-      {"a second name of another file",
-       [](const TempTree& t, const std::string& at) {
-         ASSERT_EQ(link(t.Path("OTHER.TXT").c_str(), t.Path(at).c_str()), 0);
-       }},
-      {"a link to another file",
-       [](const TempTree& t, const std::string& at) {
-         ASSERT_EQ(symlink(t.Path("OTHER.TXT").c_str(), t.Path(at).c_str()), 0);
-       }},
-      {"a link to nowhere",
-       [](const TempTree& t, const std::string& at) {
-         ASSERT_EQ(symlink(t.Path("NOWHERE.TXT").c_str(), t.Path(at).c_str()), 0);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempTree tree;
-    tree.Write("GTMSGS/00001.MSG", "old\r\n");
-    tree.Write("OTHER.TXT", "somebody else's\r\n");
-    c.plant(tree, "GTMSGS/.vantrel-00001.MSG.new");
-
-    TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
-    writer.WriteLine("new");
-    writer.Close();
-
-    EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("new\n"));
-    EXPECT_EQ(tree.Read("OTHER.TXT"), "somebody else's\r\n");
-    EXPECT_FALSE(tree.Exists("NOWHERE.TXT"));
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
-  }
-#endif
-}
-
-TEST(ReplacingWriter, ReplacesALinksTargetInsideTheRootAndKeepsTheLink) {
-  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
-#ifndef _WIN32
-  TempTree tree;
-  tree.Write("BASE/KEEP/00001.MSG", "old\r\n");
-  tree.MakeDirectory("BASE/GTMSGS");
-  ASSERT_EQ(symlink("../KEEP/00001.MSG", tree.Path("BASE/GTMSGS/00001.MSG").c_str()), 0);
-
-  TextWriter writer = TextWriter::CreateReplacing("BASE\\GTMSGS\\00001.MSG", "BASE");
-  writer.WriteLine("new");
-  writer.Close();
-
-  struct stat link {};
-  ASSERT_EQ(lstat(tree.Path("BASE/GTMSGS/00001.MSG").c_str(), &link), 0);
-  EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(tree.Read("BASE/KEEP/00001.MSG"), Dos("new\n"));
-  EXPECT_EQ(ListDirectoryNames("BASE\\KEEP"), std::vector<std::string>{"00001.MSG"});
-  EXPECT_EQ(ListDirectoryNames("BASE\\GTMSGS"), std::vector<std::string>{"00001.MSG"});
-#endif
-}
-
-TEST(ReplacingWriter, RefusesALinkPointingOutsideTheRoot) {
-  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
-#ifndef _WIN32
-  const struct {
-    const char* what;
-    const char* target;
-    const char* root;
-  } cases[] = {
-      {"outside the root", "../../ELSEWHERE/00001.MSG", "BASE"},
-      {"no root given", "../../ELSEWHERE/00001.MSG", ""},
-      {"a name that only begins like the root", "../../BASE2/00001.MSG", "BASE"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempTree tree;
-    tree.Write("ELSEWHERE/00001.MSG", "old\r\n");
-    tree.Write("BASE2/00001.MSG", "old\r\n");
-    tree.MakeDirectory("BASE/GTMSGS");
-    ASSERT_EQ(symlink(c.target, tree.Path("BASE/GTMSGS/00001.MSG").c_str()), 0);
-
-    const auto end = EndOf([&] { TextWriter::CreateReplacing("BASE\\GTMSGS\\00001.MSG", c.root); });
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->line, "Runtime error 5: cannot replace BASE\\GTMSGS\\00001.MSG");
-    EXPECT_EQ(tree.Read("ELSEWHERE/00001.MSG"), "old\r\n");
-    EXPECT_EQ(tree.Read("BASE2/00001.MSG"), "old\r\n");
-    EXPECT_EQ(ListDirectoryNames("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
-    EXPECT_EQ(ListDirectoryNames("BASE2"), std::vector<std::string>{"00001.MSG"});
-  }
-#endif
-}
-
-// Windows replaces no file that another program holds open without sharing
-// its deletion: the replace waits a moment for it, then gives up with the old
-// file whole and no temporary file left.
-TEST(ReplacingWriter, WaitsAMomentForAProgramThatHoldsTheOldFileOpen) {
-  if (!testing::kOnWindows) GTEST_SKIP() << "only Windows keeps an open file from being replaced";
-#ifdef _WIN32
-  const struct {
-    int releaseAfterMilliseconds;  // -1: held until the writer is done
-    std::string line;              // "" when the new file is put in place
-  } cases[] = {
-      {200, ""},
-      {-1, "Runtime error 5: cannot replace GTMSGS\\00001.MSG (Permission denied)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.releaseAfterMilliseconds);
-    TempTree tree;
-    tree.Write("GTMSGS/00001.MSG", "old\r\n");
-    const HANDLE held =
-        CreateFileW(windows::WideFromCp437(tree.Path("GTMSGS/00001.MSG")).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::thread release([&] {
-      if (c.releaseAfterMilliseconds < 0) return;
-      Sleep(static_cast<DWORD>(c.releaseAfterMilliseconds));
-      CloseHandle(held);
-    });
-    const auto end = EndOf([] {
-      TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
-      writer.WriteLine("new");
-      writer.Close();
-    });
-    release.join();
-    if (c.releaseAfterMilliseconds < 0) CloseHandle(held);
-    if (c.line.empty()) {
-      EXPECT_FALSE(end.has_value()) << end->line;
-      EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "new\r\n");
-    } else {
-      ASSERT_TRUE(end.has_value());
-      EXPECT_EQ(end->line, c.line);
-      EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-    }
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
-  }
-#endif
-}
-
-TEST(DeleteFile, RemovesTheFileWhateverTheCaseOfItsName) {
-  TempTree tree;
-  tree.Write("Work.Msg", "x");
-  DeleteFile("WORK.MSG");
-  EXPECT_FALSE(tree.Exists("Work.Msg"));
-  const auto end = EndOf([] { DeleteFile("WORK.MSG"); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->line, "Runtime error 2: cannot delete WORK.MSG (No such file or directory)");
 }
 
 }  // namespace

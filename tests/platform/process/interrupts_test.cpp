@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/files/dos_names.h"
-#include "platform/files/text_file.h"
+#include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
 
@@ -33,7 +33,7 @@ TEST(Interrupts, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       InstallInterruptHandlers();
-      TextWriter writer = TextWriter::CreateReplacing("GTMSGS\\00001.MSG");
+      ReplacementFile writer = ReplacementFile::Create("GTMSGS\\00001.MSG");
       writer.WriteLine(std::string(100000, 'n'));
       raise(signalNumber);
       _exit(0);  // not reached when the signal ends the program

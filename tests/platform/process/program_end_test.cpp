@@ -10,6 +10,7 @@
 
 #include "platform/files/fault_injection.h"
 #include "platform/files/record_file.h"
+#include "platform/files/replacement_file.h"
 #include "platform/files/text_file.h"
 #include "tests/testing/fixtures.h"
 
@@ -85,14 +86,8 @@ TEST(RuntimeErrorStop, EndsAFailedOpenWithItsDosNumber) {
        "Runtime error 2: cannot open GT\\SCHEDULE.BBS"},
       {"empty drive letter", [] { TextReader::Open(":\\GT\\SCHEDULE.BBS", ReadMode::kOrdinary); },
        "Runtime error 3: cannot open :\\GT\\SCHEDULE.BBS"},
-      {"create in a missing directory", [] { TextWriter::Create("NONE\\WORK.MSG"); },
-       "Runtime error 3: cannot create NONE\\WORK.MSG (No such file or directory)"},
-      {"create over a directory", [] { TextWriter::Create("GT\\GTMSGS"); },
-       "Runtime error 5: cannot create GT\\GTMSGS (Is a directory)"},
-      {"replace in a missing directory", [] { TextWriter::CreateReplacing("NONE\\1.MSG"); },
+      {"replace in a missing directory", [] { ReplacementFile::Create("NONE\\1.MSG"); },
        "Runtime error 3: cannot create NONE\\1.MSG (No such file or directory)"},
-      {"delete in a missing directory", [] { DeleteFile("NONE\\WORK.MSG"); },
-       "Runtime error 3: cannot delete NONE\\WORK.MSG (No such file or directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

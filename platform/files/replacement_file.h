@@ -1,0 +1,97 @@
+// The safe replace of a file: the new version is written to a temporary
+// file beside the old one and renamed over it only when it is complete and
+// on disk, so that at every moment the name holds either the whole old
+// version or the whole new one. Every message file, VANTREL.CNF and every
+// file an undo gives back is replaced this way.
+//
+// The calling sequence:
+//
+//   ReplacementFile file = ReplacementFile::Create(dosName, linkRoot);
+//       Looks at what stands under the name now, removes whatever stands
+//       under the temporary name `.vantrel-NAME.new` beside it (a leftover
+//       of a killed run, or anything planted there; never opened) and
+//       creates that file afresh, readable by the owner only.
+//   file.WriteLine(line);  file.WriteBytes(bytes);  ...
+//       Buffered; a full buffer goes to the temporary file.
+//   file.Prepare();
+//       Optional (Commit does it): the rest written, the old file's
+//       attributes taken over, the temporary file flushed and closed.
+//   if (!file.StillReplaces(read)) file.Abandon();
+//       Optional, the change test: the old file is still the version read.
+//   file.Commit();
+//       Renames the temporary file over the old one, then flushes the
+//       directory.
+//
+// What a stop leaves (an end thrown by a failing step, the object destroyed
+// or Abandon called, a signal):
+//   - in Create: nothing of ours; the old file untouched;
+//   - after Create, up to Commit's rename: the old file whole and no
+//     temporary file (the destructor and Abandon remove it, and the handler
+//     of SIGINT, SIGTERM and SIGHUP does, platform/process/interrupts.h);
+//     only a kill that runs no handler, or a power loss, leaves it, and the
+//     next replace of the same file removes it first;
+//   - after the rename: the new version in place, even when the directory
+//     flush then fails and ends the run.
+//
+// A failure ends with the run-time error stop (platform/process/program_end.h),
+// naming the file by its DOS name, never the temporary file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/file_identity.h"
+
+namespace vantrel {
+
+class ReplacementFile {
+ public:
+  // Begins a new version of an existing (or new) file. The new file gets the
+  // old file's permission bits (and owner and group where allowed; never
+  // wider bits), or those of a file created here.
+  //
+  // A symbolic link is replaced through: its target gets the new version in
+  // its own directory and the link stays, when the target lies inside the
+  // directory `linkRoot` (a DOS name); a link pointing elsewhere, or any link
+  // without a `linkRoot`, ends with run-time error 5. So do a FIFO, a device
+  // and a socket; a failing look at the old file is the run-time error stop.
+  // `hostPath` saves resolving the name again when the caller has just
+  // opened the same file by it.
+  static ReplacementFile Create(std::string_view dosName, std::string_view linkRoot = {},
+                                std::optional<std::string> hostPath = std::nullopt);
+
+  ReplacementFile(ReplacementFile&&) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) noexcept;
+  ~ReplacementFile();  // before Commit: Abandon
+
+  // The line and a CR LF.
+  void WriteLine(std::string_view line);
+  // Bytes as they are (no line end added).
+  void WriteBytes(std::string_view bytes);
+  // Every step of Commit before the rename: the new file complete on disk,
+  // with its attributes, but not yet in place.
+  void Prepare();
+  // Whether the file to replace is still the version `read` (nobody has
+  // changed it since it was read). A failing look is the run-time error
+  // stop; a file gone is a change.
+  bool StillReplaces(const FileIdentity& read);
+  // Puts the new version in place of the old one.
+  void Commit();
+  // Replaces nothing: the temporary file is removed and the old file stays.
+  void Abandon();
+
+  // The file to replace (a link's target), and the fingerprint
+  // (support/content_hash.h) of every byte written so far.
+  const std::string& TargetPath() const;
+  std::uint64_t WrittenHash() const;
+
+ private:
+  struct State;
+  explicit ReplacementFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vantrel
