@@ -13,13 +13,13 @@
 #include "echodata/route_table.h"
 #include "host/configuration.h"
 #include "host/settings.h"
-#include "platform/screen/console.h"
 #include "platform/files/kept_files.h"
 #include "platform/files/line_stream.h"
+#include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
 #include "report/control_scan.h"
-#include "report/run_context.h"
+#include "report/run_setup.h"
 #include "undo/kept_runs.h"
 
 namespace vantrel {
@@ -34,13 +34,6 @@ std::string LeftUnchangedLine(const ReportResult& result) {
   return "Left unchanged: " + result.messageFile + ", message " +
          std::to_string(result.messageNumber) + " (" + result.reason + ")";
 }
-
-// What a scan gives: each selected report, and the bytes after the last
-// whole record of MESSAGE.CTL, left as they are.
-struct ScanOutcome {
-  std::vector<ReportResult> results;
-  std::uint64_t partialRecordBytes = 0;
-};
 
 // A normal run: the scan on the status screen, and the user's screen given
 // back at the end.
@@ -57,12 +50,10 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
   DrawBarCaptions();
 
   StatusDisplay display(CountRoutedEchoes(settings));
-  RunContext run(settings, options, display);
   KeptOriginals keeping(settings, keepLimit, LocalDateTimeStamp());
-  run.keeping = &keeping;
   ScanOutcome outcome;
   try {
-    outcome.results = ScanControlFile(run);
+    outcome = ScanControlFile(settings, options, RunMode::kNormal, display, &keeping, nullptr);
   } catch (...) {
     // What was kept goes to disk at any end; the first end is the one told.
     try {
@@ -71,7 +62,6 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
     }
     throw;
   }
-  outcome.partialRecordBytes = run.partialRecordBytes;
   keeping.Flush();
   const bool rewroteSomething = std::any_of(
       outcome.results.begin(), outcome.results.end(),
@@ -103,11 +93,7 @@ ScanOutcome DryRun(const Settings& settings, const RunOptions& options) {
   CountRoutedEchoes(settings);
   SilentProgress silent;
   StandardOutputSink shown;
-  RunContext run(settings, options, silent);
-  run.dryRunOutput = &shown;
-  ScanOutcome outcome{ScanControlFile(run), 0};
-  outcome.partialRecordBytes = run.partialRecordBytes;
-  return outcome;
+  return ScanControlFile(settings, options, RunMode::kDryRun, silent, nullptr, &shown);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/run_context.h"
+#include "report/report_result.h"
 
 namespace vantrel {
 

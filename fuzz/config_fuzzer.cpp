@@ -18,8 +18,7 @@
 #include "host/configuration.h"
 #include "host/progress.h"
 #include "host/run_options.h"
-#include "report/report_pass.h"
-#include "report/run_context.h"
+#include "report/report_tables.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -126,13 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunOptions options;
   SilentProgress progress;
-  RunContext run(settings, options, progress);
+  ReportTables tables;
   testing::EndOf([&] {
     CountRoutedEchoes(settings);
-    BuildTables(run);
-    Require(run.echoList.has_value(), "echo list not loaded with the routing table");
-    CheckEchoList(*run.echoList, bytes.substr(0, 7));
+    tables = BuildTables(settings, options, progress);
+    Require(tables.echoList.has_value(), "echo list not loaded with the routing table");
+    CheckEchoList(*tables.echoList, bytes.substr(0, 7));
   });
-  CheckRouteTable(run.routeTable);
+  CheckRouteTable(tables.routeTable);
   return 0;
 }

@@ -17,7 +17,6 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "report/control_scan.h"
-#include "report/run_context.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -96,10 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Settings settings = host.MakeSettings(gt16 ? "16" : "15");
   RunOptions options;
   SilentProgress progress;
-  RunContext run(settings, options, progress);
   const auto end = testing::EndOf([&] {
     const FuzzHost::RunScope inRun(host);
-    ScanControlFile(run);
+    ScanControlFile(settings, options, RunMode::kNormal, progress, nullptr, nullptr);
   });
 
   const std::string after = host.Read("BASE/MESSAGE.CTL");

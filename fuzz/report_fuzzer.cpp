@@ -16,7 +16,6 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "report/control_scan.h"
-#include "report/run_context.h"
 #include "tests/testing/control_records.h"
 
 namespace vantrel::fuzz {
@@ -53,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Write("BASE/MESSAGE.CTL", record);
 
   SilentProgress progress;
-  RunContext run(settings, options, progress);
   std::vector<ReportResult> results;
   const auto end = testing::EndOf([&] {
     const FuzzHost::RunScope inRun(host);
-    results = ScanControlFile(run);
+    results =
+        ScanControlFile(settings, options, RunMode::kNormal, progress, nullptr, nullptr).results;
   });
   if (end) Broken("the run ended early: " + end->line);
 

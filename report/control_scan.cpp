@@ -6,10 +6,11 @@
 #include <string>
 
 #include "platform/files/dos_names.h"
-#include "platform/process/program_end.h"
 #include "platform/files/record_file.h"
 #include "platform/files/run_lock.h"
+#include "platform/process/program_end.h"
 #include "report/report_pass.h"
+#include "report/report_tables.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -28,6 +29,17 @@ constexpr std::uint8_t kExcludedFlagB = 0x20;
 // do not count.
 std::string NameOf(const ControlRecord& record, std::size_t offset) {
   return Strip(UpperCase(CharsToText(record.Field(offset))), 'B', ' ');
+}
+
+// The subject as it was when the record was selected, marked; every other
+// byte as the host has it now.
+void MarkRecord(RecordFile& controlFile, const ControlRecord& record, std::int64_t index) {
+  ControlRecord marked = record;
+  MarkSubject(marked);
+  controlFile.Rewrite(static_cast<std::uint64_t>(index), [&](RecordBytes& bytes) {
+    std::copy_n(marked.bytes.begin() + ControlRecord::kSubjectOffset, ControlRecord::kFieldWidth,
+                bytes.begin() + ControlRecord::kSubjectOffset);
+  });
 }
 
 }  // namespace
@@ -61,9 +73,9 @@ LockedControlFile OpenLockedControlFile(const Settings& settings, bool readOnly)
   return control;
 }
 
-std::vector<ReportResult> ScanControlFile(RunContext& run) {
-  const Settings& settings = run.settings;
-  const bool dryRun = run.dryRunOutput != nullptr;
+ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options, RunMode mode,
+                            Progress& progress, ReportKeeper* keeping, ByteSink* shown) {
+  const bool dryRun = mode == RunMode::kDryRun;
   LockedControlFile control = OpenLockedControlFile(settings, dryRun);
   std::optional<RecordFile>& controlFile = control.file;
   const std::optional<DirectoryEntry> entry =
@@ -72,37 +84,37 @@ std::vector<ReportResult> ScanControlFile(RunContext& run) {
 
   const std::string reportSubject =
       settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";
-  std::vector<ReportResult> results;
-  run.progress.Status(kLookingStatus);
+  ScanOutcome outcome;
+  std::optional<ReportTables> tables;  // built at the first selected report
+  std::optional<RunSetup> setup;       // checked at the first selected report
+  progress.Status(kLookingStatus);
   std::int32_t controlIndex = 0;
   ControlRecord record;
   // Only whole records are read; bytes after the last of them stay as they
   // are (a record the host is still writing, or a damaged tail).
   while (controlFile->HasWholeRecord()) {
     ++controlIndex;
-    run.progress.ControlBar(controlIndex, controlTotal);
+    progress.ControlBar(controlIndex, controlTotal);
     const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);
     controlFile->Read(record.bytes);
     if (!IsUnprocessedReport(record, reportSubject)) continue;
 
-    ReportResult result = RewriteReport(run, record, index);
+    // The first selected report builds the tables, is announced, and only
+    // then are the settings checked (so the echo list's halt comes first).
+    if (!tables) tables = BuildTables(settings, options, progress);
+    progress.Status("Copying " + settings.messageExt.str() + " file to work area");
+    if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
+    ReportResult result = RewriteReport(*setup, *tables, progress, keeping, shown, record, index);
     if (result.outcome != ReportOutcome::kLeftUnchanged && !dryRun) {
-      run.progress.Status("Re-writing MESSAGE.CTL entry");
-      // The subject as it was when the record was selected; every other
-      // byte as the host has it now.
-      ControlRecord marked = record;
-      MarkSubject(marked);
-      controlFile->Rewrite(static_cast<std::uint64_t>(index), [&](RecordBytes& bytes) {
-        std::copy_n(marked.bytes.begin() + ControlRecord::kSubjectOffset,
-                    ControlRecord::kFieldWidth, bytes.begin() + ControlRecord::kSubjectOffset);
-      });
+      progress.Status("Re-writing MESSAGE.CTL entry");
+      MarkRecord(*controlFile, record, index);
     }
-    results.push_back(std::move(result));
-    run.progress.Status(kLookingStatus);
+    outcome.results.push_back(std::move(result));
+    progress.Status(kLookingStatus);
   }
-  run.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
+  outcome.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
   controlFile->Close();
-  return results;
+  return outcome;
 }
 
 void MarkSubject(ControlRecord& record) {

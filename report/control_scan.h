@@ -9,18 +9,32 @@
 #include <vector>
 
 #include "host/control_record.h"
+#include "host/progress.h"
+#include "host/run_options.h"
 #include "host/settings.h"
+#include "platform/files/line_stream.h"
 #include "platform/files/record_file.h"
 #include "platform/files/run_lock.h"
-#include "report/run_context.h"
+#include "report/report_keeper.h"
+#include "report/report_result.h"
+#include "report/run_setup.h"
 
 namespace vantrel {
 
+// What a scan gives: each selected report, and the bytes after the last
+// whole record of MESSAGE.CTL, left as they are.
+struct ScanOutcome {
+  std::vector<ReportResult> results;
+  std::uint64_t partialRecordBytes = 0;
+};
+
 // Reads every record of messageBase + "\MESSAGE.CTL" and rewrites the
-// report of each selected one, in file order. Ends the run when there is no
-// MESSAGE.CTL. Returns what became of each selected report; the bytes after
-// the last whole record, left as they are, go to run.partialRecordBytes.
-std::vector<ReportResult> ScanControlFile(RunContext& run);
+// report of each selected one, in file order (report_pass.h: `progress`,
+// `keeping` and `shown` are handed on to each pass). At the first selected
+// report the tables are built, then the settings checked. Ends the run when
+// there is no MESSAGE.CTL.
+ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options, RunMode mode,
+                            Progress& progress, ReportKeeper* keeping, ByteSink* shown);
 
 // MESSAGE.CTL of the message base, open for reading and writing under the
 // run's exclusive lock (`readOnly`: for reading, under a shared one). Ends

@@ -1,23 +1,16 @@
 // One pass of one report message (see report_pass.h).
 #include "report/report_pass.h"
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "platform/process/clock.h"
-#include "platform/files/dos_names.h"
 #include "platform/files/line_stream.h"
 #include "platform/process/program_end.h"
-#include "platform/files/text_file.h"
 #include "report/message_scan.h"
 #include "report/new_message.h"
 #include "report/report_layout.h"
-#include "report/report_settings.h"
-#include "support/day_numbers.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -28,11 +21,47 @@ namespace {
 // most this often before it is left as it is.
 constexpr int kMostReadings = 3;
 
-// One reading of a report's message file and, when it is to be rebuilt,
-// its replacement; nullopt when the file changed before it could be
-// replaced (nothing was replaced then).
-std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord& record,
-                                           std::int64_t index);
+// What reading a report's message file found, besides the new message.
+struct Reading {
+  bool sectionFound = false;  // GT15: always
+  bool echoListGone = false;  // the echo list vanished while lines were looked up
+  Sections sections;
+};
+
+// One report's pass: what it reads with and where its work goes.
+class Pass {
+ public:
+  Pass(const RunSetup& setup, ReportTables& tables, Progress& progress, ReportKeeper* keeping,
+       ByteSink* shown)
+      : setup_(setup), tables_(tables), progress_(progress), keeping_(keeping), shown_(shown) {}
+
+  // One reading of the report's message file and, when it is to be
+  // rebuilt, its replacement; nullopt when the file changed before it could
+  // be replaced (nothing was replaced then).
+  std::optional<ReportResult> ReadAndRebuild(const ControlRecord& record, std::int64_t index);
+
+ private:
+  Reading ReadMessage(const MessageLocation& where, LineStream& message, MessageScan& scan,
+                      NewMessage& out);
+  void RebuildTable(const MessageScan& scan, NewMessage& out, Reading& reading);
+  bool ReplaceMessage(const ControlRecord& record, const ReportResult& result,
+                      std::optional<LineStream>& message, NewMessage& out);
+
+  const RunSetup& setup_;
+  const Settings& settings_ = setup_.settings;
+  ReportTables& tables_;
+  Progress& progress_;
+  ReportKeeper* keeping_;
+  ByteSink* shown_;
+};
+
+// Why a report that was read is left as it is; "" when it is not.
+std::string LeftUnchangedReason(const Reading& reading, const MessageScan& scan,
+                                const MessageLocation& where) {
+  if (!reading.sectionFound) return "no section " + std::to_string(where.sectionNumber);
+  if (!scan.Complete()) return "no conference table";
+  return "";
+}
 
 }  // namespace
 
@@ -57,28 +86,18 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
   return where;
 }
 
-void BuildTables(RunContext& run) {
-  if (run.tablesBuilt) return;
-  run.tablesBuilt = true;
-  if (run.options.showEchoNames) {
-    run.progress.Status("Loading ECHOLIST.BBS into memory");
-    run.echoList = LoadEchoList(run.settings);
-  }
-  run.routeTable = ReadRouteTable(run.settings, run.progress);
-}
-
-ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::int64_t index) {
-  BuildTables(run);
-  run.progress.Status("Copying " + run.settings.messageExt.str() + " file to work area");
-  CheckReportSettings(run);
+ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
+                           ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
+                           std::int64_t index) {
+  Pass pass(setup, tables, progress, keeping, shown);
   for (int reading = 1;; ++reading) {
-    if (std::optional<ReportResult> result = ReadAndRebuild(run, record, index)) return *result;
+    if (std::optional<ReportResult> result = pass.ReadAndRebuild(record, index)) return *result;
     if (reading == kMostReadings) {
       ReportResult result;
       result.outcome = ReportOutcome::kLeftUnchanged;
       result.recordIndex = index;
       result.messageNumber = record.messageNumber();
-      result.messageFile = LocateMessage(run.settings, result.messageNumber).leafName;
+      result.messageFile = LocateMessage(setup.settings, result.messageNumber).leafName;
       result.reason = "changed during the run";
       return result;
     }
@@ -87,37 +106,52 @@ ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::in
 
 namespace {
 
-// What reading a report's message file found, besides the new message.
-struct Reading {
-  bool sectionFound = false;  // GT15: always
-  bool echoListGone = false;  // the echo list vanished while lines were looked up
-  Sections sections;
-};
-
-// The table at its closing line: classified and written rebuilt.
-void RebuildTable(RunContext& run, const MessageScan& scan, NewMessage& out, Reading& reading) {
-  const std::int16_t oldDays = ReadSignedNumber(run.settings.dayLimit.str());
-  const ClassifyInput input{run.routeTable, run.echoList ? &*run.echoList : nullptr,
-                            static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber),
-                            oldDays, scan.linkAddress()};
-  // Nothing is written while the lines are looked up, so a test before the
-  // first lookup and one after the last tell whether the echo list was there
-  // for every one of them.
-  const bool looksUp = TableLooksUpEchoNames(scan.tableLines(), input);
-  if (looksUp && !run.echoList->StillPresent(run.settings)) reading.echoListGone = true;
-  reading.sections = ClassifyTable(scan.tableLines(), input);
-  if (looksUp && !run.echoList->StillPresent(run.settings)) reading.echoListGone = true;
-  WriteRebuiltTable(out, run.settings, reading.sections, oldDays, run.options.showNone);
+std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, std::int64_t index) {
+  ReportResult result;
+  result.recordIndex = index;
+  result.messageNumber = record.messageNumber();
+  const MessageLocation where = LocateMessage(settings_, result.messageNumber);
+  result.messageFile = where.leafName;
+  std::optional<LineStream> message = LineStream::TryOpen(where.dosName, kTextCapacity);
+  if (!message) FatalError("The message file " + where.leafName + " does not exist!");
+  progress_.Status("Extracting section to work with");
+  NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
+                 setup_.mode == RunMode::kDryRun);
+  MessageScan scan(settings_);
+  const Reading reading = ReadMessage(where, *message, scan, out);
+  result.linkAddress = scan.linkAddress();
+  result.reason = LeftUnchangedReason(reading, scan, where);
+  if (!result.reason.empty()) {
+    result.outcome = ReportOutcome::kLeftUnchanged;
+    return result;
+  }
+  if (scan.AlreadyRebuilt()) {
+    result.outcome = ReportOutcome::kAlreadyRebuilt;
+    return result;
+  }
+  for (int i = 0; i < kCategoryCount; ++i) {
+    result.lineCounts[i] = static_cast<int>(reading.sections[i].size());
+  }
+  progress_.Status("Processing extracted section");
+  if (reading.echoListGone) HaltWithoutEchoList();
+  progress_.Status("Re-building " + settings_.messageExt.str() + " file");
+  if (setup_.mode == RunMode::kDryRun) {
+    out.Show(*shown_, "==> " + result.messageFile + ", message " +
+                          std::to_string(result.messageNumber) + " <==");
+    return result;
+  }
+  if (!ReplaceMessage(record, result, message, out)) return std::nullopt;
+  return result;
 }
 
 // Reads the message file once, writing the new message as it goes. GT16:
 // the messages in front of this one and its own marker line are copied
 // first; the message's own lines end at the next marker line.
-Reading ReadMessage(RunContext& run, const MessageLocation& where, LineStream& message,
-                    MessageScan& scan, NewMessage& out) {
-  const bool gt16 = IsGt16(run.settings);
+Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, MessageScan& scan,
+                          NewMessage& out) {
+  const bool gt16 = IsGt16(settings_);
   const std::string marker = gt16 ? SectionMarker(where.sectionNumber) : std::string();
-  const std::string headerName = run.settings.gtPath + "\\VANTREL.TXT";
+  const std::string headerName = settings_.gtPath + "\\VANTREL.TXT";
   Reading reading;
   reading.sectionFound = !gt16;
   if (!gt16) out.PlaceHeaderText(headerName);
@@ -137,40 +171,40 @@ Reading ReadMessage(RunContext& run, const MessageLocation& where, LineStream& m
     const bool nextMarker = gt16 && line.starts_with(kSectionMarkerStart);
     if (nextMarker) out.MarkShownEnd();
     const MessageScan::Role role = scan.See(line);
-    if (role == MessageScan::Role::kClosing) RebuildTable(run, scan, out, reading);
+    if (role == MessageScan::Role::kClosing) RebuildTable(scan, out, reading);
     if (role != MessageScan::Role::kDrop) message.CopyLine(out);
     if (nextMarker) afterSection = true;
   }
   return reading;
 }
 
-// Why a report that was read is left as it is; "" when it is not.
-std::string LeftUnchangedReason(const Reading& reading, const MessageScan& scan,
-                                const MessageLocation& where) {
-  if (!reading.sectionFound) return "no section " + std::to_string(where.sectionNumber);
-  if (!scan.Complete()) return "no conference table";
-  return "";
-}
-
-// For a dry run: the new text on the dry run's output, under its title.
-void ShowNewMessage(const RunContext& run, const NewMessage& out, const ReportResult& result) {
-  out.Show(*run.dryRunOutput, "==> " + result.messageFile + ", message " +
-                                  std::to_string(result.messageNumber) + " <==");
+// The table at its closing line: classified and written rebuilt.
+void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& reading) {
+  std::optional<EchoList>& echoList = tables_.echoList;
+  const ClassifyInput input{tables_.routeTable, echoList ? &*echoList : nullptr, setup_.todayStamp,
+                            setup_.dayLimit, scan.linkAddress()};
+  // Nothing is written while the lines are looked up, so a test before the
+  // first lookup and one after the last tell whether the echo list was there
+  // for every one of them.
+  const bool looksUp = TableLooksUpEchoNames(scan.tableLines(), input);
+  if (looksUp && !echoList->StillPresent(settings_)) reading.echoListGone = true;
+  reading.sections = ClassifyTable(scan.tableLines(), input);
+  if (looksUp && !echoList->StillPresent(settings_)) reading.echoListGone = true;
+  WriteRebuiltTable(out, settings_, reading.sections, setup_.dayLimit, setup_.options.showNone);
 }
 
 // Puts the new message in place of the message file, its old bytes kept for
 // undo just before; false when the host changed the file since it was read
 // (nothing is replaced then).
-bool ReplaceMessage(RunContext& run, const ControlRecord& record, const ReportResult& result,
-                    std::optional<LineStream>& message, NewMessage& out) {
-  run.progress.Status("Deleting work files and replacing " + run.settings.messageExt.str() +
-                      " file");
+bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& result,
+                          std::optional<LineStream>& message, NewMessage& out) {
+  progress_.Status("Deleting work files and replacing " + settings_.messageExt.str() + " file");
   // The file is read to its end; Windows replaces no file that is open.
   const FileIdentity read = message->identity();
   const std::uint64_t oldHash = message->ReadHash();
   message.reset();
   const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
-    if (run.keeping == nullptr) return;
+    if (keeping_ == nullptr) return;
     ReportToKeep report;
     report.messageHostPath = replaced;
     report.messageFile = result.messageFile;
@@ -179,48 +213,9 @@ bool ReplaceMessage(RunContext& run, const ControlRecord& record, const ReportRe
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
     report.oldHash = oldHash;
     report.newHash = newHash;
-    run.keeping->Keep(report);
+    keeping_->Keep(report);
   };
   return out.Commit(read, keep);
-}
-
-std::optional<ReportResult> ReadAndRebuild(RunContext& run, const ControlRecord& record,
-                                           std::int64_t index) {
-  const Settings& settings = run.settings;
-  ReportResult result;
-  result.recordIndex = index;
-  result.messageNumber = record.messageNumber();
-  const MessageLocation where = LocateMessage(settings, result.messageNumber);
-  result.messageFile = where.leafName;
-  std::optional<LineStream> message = LineStream::TryOpen(where.dosName, kTextCapacity);
-  if (!message) FatalError("The message file " + where.leafName + " does not exist!");
-  run.progress.Status("Extracting section to work with");
-  NewMessage out(where.dosName, settings.messageBase.str(), message->hostPath(),
-                 run.dryRunOutput != nullptr);
-  MessageScan scan(settings);
-  const Reading reading = ReadMessage(run, where, *message, scan, out);
-  result.linkAddress = scan.linkAddress();
-  result.reason = LeftUnchangedReason(reading, scan, where);
-  if (!result.reason.empty()) {
-    result.outcome = ReportOutcome::kLeftUnchanged;
-    return result;
-  }
-  if (scan.AlreadyRebuilt()) {
-    result.outcome = ReportOutcome::kAlreadyRebuilt;
-    return result;
-  }
-  for (int i = 0; i < kCategoryCount; ++i) {
-    result.lineCounts[i] = static_cast<int>(reading.sections[i].size());
-  }
-  run.progress.Status("Processing extracted section");
-  if (reading.echoListGone) HaltWithoutEchoList();
-  run.progress.Status("Re-building " + settings.messageExt.str() + " file");
-  if (run.dryRunOutput != nullptr) {
-    ShowNewMessage(run, out, result);
-    return result;
-  }
-  if (!ReplaceMessage(run, record, result, message, out)) return std::nullopt;
-  return result;
 }
 
 }  // namespace

@@ -9,8 +9,13 @@
 #include <string>
 
 #include "host/control_record.h"
+#include "host/progress.h"
 #include "host/settings.h"
-#include "report/run_context.h"
+#include "platform/files/line_stream.h"
+#include "report/report_keeper.h"
+#include "report/report_result.h"
+#include "report/report_tables.h"
+#include "report/run_setup.h"
 
 namespace vantrel {
 
@@ -24,12 +29,12 @@ struct MessageLocation {
 };
 MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNumber);
 
-// The echo list (when names are shown) and the routing table, at the first
-// selected report of a run; later calls return at once.
-void BuildTables(RunContext& run);
-
 // Rewrites the message of one selected control record, reporting each step
-// to run.progress. The record itself is not touched.
-ReportResult RewriteReport(RunContext& run, const ControlRecord& record, std::int64_t index);
+// to `progress`. A normal run keeps the old bytes of a replaced message file
+// in `keeping` (null: nowhere); a dry run shows the new text on `shown`
+// instead of writing it. The record itself is not touched.
+ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
+                           ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
+                           std::int64_t index);
 
 }  // namespace vantrel

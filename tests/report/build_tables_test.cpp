@@ -1,5 +1,6 @@
 // Tests of the tables a run builds at its first selected report: the echo
-// list first when echo names are shown, then the routing table, once.
+// list first when echo names are shown, then the routing table (built once
+// per run: control_scan_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +12,7 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "host/settings.h"
-#include "report/report_pass.h"
-#include "report/run_context.h"
+#include "report/report_tables.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/recorded_progress.h"
 
@@ -50,8 +50,7 @@ class BuildTablesTest : public ::testing::Test {
 
 TEST_F(BuildTablesTest, EchoListIsLoadedFirstWhenNamesAreShown) {
   options.showEchoNames = true;
-  RunContext withoutList(settings, options, progress);
-  std::optional<ProgramEnd> end = EndOf([&] { BuildTables(withoutList); });
+  std::optional<ProgramEnd> end = EndOf([&] { BuildTables(settings, options, progress); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, EndKind::kMessage);
   EXPECT_EQ(end->exitCode, 1);
@@ -61,40 +60,20 @@ TEST_F(BuildTablesTest, EchoListIsLoadedFirstWhenNamesAreShown) {
 
   progress.statuses.clear();
   tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  one\n"));
-  RunContext run(settings, options, progress);
-  BuildTables(run);
-  ASSERT_TRUE(run.echoList.has_value());
-  ASSERT_NE(run.echoList->Find("EABCDEF"), nullptr);
-  EXPECT_EQ(run.echoList->Find("EABCDEF")->description.str(), "one");
-  EXPECT_EQ(run.routeTable.entries.size(), 1u);
+  const ReportTables tables = BuildTables(settings, options, progress);
+  ASSERT_TRUE(tables.echoList.has_value());
+  ASSERT_NE(tables.echoList->Find("EABCDEF"), nullptr);
+  EXPECT_EQ(tables.echoList->Find("EABCDEF")->description.str(), "one");
+  EXPECT_EQ(tables.routeTable.entries.size(), 1u);
   EXPECT_EQ(progress.statuses, (std::vector<std::string>{kLoadingEchoList, kReadingDates}));
 }
 
 TEST_F(BuildTablesTest, EchoListIsLeftAloneWhenNamesAreNotShown) {
-  RunContext run(settings, options, progress);
-  ASSERT_EQ(EndOf([&] { BuildTables(run); }), std::nullopt);
-  EXPECT_FALSE(run.echoList.has_value());
-  EXPECT_EQ(run.routeTable.entries.size(), 1u);
+  std::optional<ReportTables> tables;
+  ASSERT_EQ(EndOf([&] { tables = BuildTables(settings, options, progress); }), std::nullopt);
+  EXPECT_FALSE(tables->echoList.has_value());
+  EXPECT_EQ(tables->routeTable.entries.size(), 1u);
   EXPECT_EQ(progress.statuses, std::vector<std::string>{kReadingDates});
-}
-
-TEST_F(BuildTablesTest, TablesAreBuiltOncePerRun) {
-  options.showEchoNames = true;
-  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  one\n"));
-  tree.Write("mail/MAILIN/F0001DEF.EAB", "x");
-  RunContext run(settings, options, progress);
-  BuildTables(run);
-  EXPECT_TRUE(run.tablesBuilt);
-
-  std::filesystem::remove_all(tree.Path("mail/MAILIN"));
-  tree.Write("mail/MAILIN/F0999DEF.EAB", "x");
-  tree.Write("GT/ROUTING.BBS", Dos("ROUTING INSTRUCTIONS\nx EABCDEF y 1/1\nx EOTHER\n"));
-  tree.Write("GT/ECHOLIST.BBS", Dos("EABCDEF  two\n"));
-  BuildTables(run);
-  ASSERT_EQ(run.routeTable.entries.size(), 1u);
-  EXPECT_EQ(run.routeTable.entries[0].stamp.str(), "0001");
-  EXPECT_EQ(run.echoList->Find("EABCDEF")->description.str(), "one");
-  EXPECT_EQ(progress.statuses, (std::vector<std::string>{kLoadingEchoList, kReadingDates}));
 }
 
 }  // namespace

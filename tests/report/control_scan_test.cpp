@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -14,10 +15,9 @@
 
 #include "host/progress.h"
 #include "platform/files/fault_injection.h"
-#include "platform/process/program_end.h"
 #include "platform/files/record_file.h"
 #include "platform/files/run_lock.h"
-#include "report/run_context.h"
+#include "platform/process/program_end.h"
 #include "tests/report/report_results.h"
 #include "tests/testing/control_records.h"
 #include "tests/testing/fixtures.h"
@@ -97,11 +97,18 @@ struct ScanTree {
   std::optional<ProgramEnd> Scan() {
     progress = RecordedProgress();
     results.clear();
-    RunContext run(settings, options, progress);
-    const auto end = EndOf([&] { results = ScanControlFile(run); });
-    tablesBuilt = run.tablesBuilt;
-    partialRecordBytes = run.partialRecordBytes;
+    ScanOutcome outcome;
+    const auto end = EndOf([&] {
+      outcome = ScanControlFile(settings, options, RunMode::kNormal, progress, nullptr, nullptr);
+    });
+    results = outcome.results;
+    partialRecordBytes = outcome.partialRecordBytes;
     return end;
+  }
+  // How often the last scan built its tables (read the routing table).
+  int TablesBuilt() const {
+    return static_cast<int>(std::count(progress.statuses.begin(), progress.statuses.end(),
+                                       "Reading echomail dates into memory"));
   }
   // The names in the current directory.
   static std::set<std::string> CurrentDirectory() {
@@ -119,7 +126,6 @@ struct ScanTree {
   RunOptions options;
   RecordedProgress progress;
   std::vector<ReportResult> results;
-  bool tablesBuilt = false;
   std::uint64_t partialRecordBytes = 0;
 };
 
@@ -194,7 +200,7 @@ TEST(ScanControlFile, SelectsUnprocessedReportsAndMarksOnlyTheirSubjects) {
     if (c.newSubject.empty()) {
       EXPECT_EQ(host.Control(), before + record + after);
       EXPECT_EQ(host.Message("00012.MSG"), kReport);
-      EXPECT_FALSE(host.tablesBuilt);
+      EXPECT_EQ(host.TablesBuilt(), 0);
       EXPECT_TRUE(host.results.empty());
     } else {
       EXPECT_EQ(host.Control(), before + WithSubject(record, c.newSubject) + after);
@@ -246,7 +252,7 @@ TEST(ScanControlFile, EmptyControlFileChangesNothing) {
   ASSERT_FALSE(host.Scan());
   EXPECT_TRUE(host.progress.controlBar.empty());
   EXPECT_EQ(host.Control(), "");
-  EXPECT_FALSE(host.tablesBuilt);
+  EXPECT_EQ(host.TablesBuilt(), 0);
   EXPECT_TRUE(host.results.empty());
 }
 
@@ -294,7 +300,7 @@ TEST(ScanControlFile, EndsBeforeWritingWhenAnotherRunHoldsTheControlFile) {
     EXPECT_EQ(end->line, "MESSAGE.CTL is in use by another Vantrel run");
     EXPECT_EQ(host.Control(), control);
     EXPECT_EQ(host.Message("00001.MSG"), kReport);
-    EXPECT_FALSE(host.tablesBuilt);
+    EXPECT_EQ(host.TablesBuilt(), 0);
   }
 }
 
@@ -324,7 +330,7 @@ TEST(ScanControlFile, UnknownHostVersionStopsOnlyAtTheFirstSelectedReport) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kFatal);
   EXPECT_EQ(end->line, "Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
-  EXPECT_TRUE(host.tablesBuilt);
+  EXPECT_EQ(host.TablesBuilt(), 1);
   EXPECT_EQ(host.Control(), skipped + report);
   EXPECT_EQ(host.Message("00012.MSG"), kReport);
   EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
@@ -348,6 +354,19 @@ TEST(ScanControlFile, LeavesAnIncompleteReportAsItIsAndGoesOn) {
                 "00001.MSG record 0 message 1: left unchanged (no conference table)",
                 "00002.MSG record 1 message 2: rebuilt, lines 0 0 0 0 0 1"}));
   EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
+}
+
+TEST(ScanControlFile, BuildsTheTablesOnceAtTheFirstSelectedReport) {
+  ScanTree host;
+  host.WriteControl(MakeRecord({.subject = "Hello"}) + MakeRecord({.number = 1}) +
+                    MakeRecord({.number = 2}));
+  host.WriteMessage("00001.MSG", kReport);
+  host.WriteMessage("00002.MSG", kReport);
+  ASSERT_FALSE(host.Scan());
+  EXPECT_EQ(host.results.size(), 2u);
+  EXPECT_EQ(host.TablesBuilt(), 1);
+  ASSERT_GE(host.progress.statuses.size(), 2u);
+  EXPECT_EQ(host.progress.statuses[1], "Reading echomail dates into memory");
 }
 
 TEST(ScanControlFile, OnlyMarksTheRecordOfAReportRebuiltBefore) {

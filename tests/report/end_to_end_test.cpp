@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "host/progress.h"
-#include "platform/process/clock.h"
 #include "platform/files/fault_injection.h"
+#include "platform/process/clock.h"
 #include "platform/process/program_end.h"
 #include "report/control_scan.h"
-#include "report/run_context.h"
 #include "support/day_numbers.h"
 #include "tests/report/report_results.h"
 #include "tests/testing/control_records.h"
@@ -270,8 +269,8 @@ class Host {
   // One normal run; returns what became of each selected report.
   std::vector<std::string> Run() const {
     SilentProgress progress;
-    RunContext run(settings_, options_, progress);
-    return testing::Describe(ScanControlFile(run));
+    return testing::Describe(
+        ScanControlFile(settings_, options_, RunMode::kNormal, progress, nullptr, nullptr).results);
   }
 
   Files Read(const Files& like) const {

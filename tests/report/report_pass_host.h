@@ -64,14 +64,12 @@ struct Host {
 
   // The pass over the report with this message number, its tables built.
   ReportResult Rewrite(std::uint16_t number) {
-    RunContext run(settings, options, progress);
-    run.tablesBuilt = true;
-    run.routeTable = routes;
-    run.echoList = echoList;
+    ReportTables tables{echoList, routes};
+    const RunSetup setup = CheckRunSetup(settings, options, RunMode::kNormal);
     ControlRecord record;
     record.bytes[1] = static_cast<std::uint8_t>(number & 0xFF);
     record.bytes[2] = static_cast<std::uint8_t>(number >> 8);
-    return RewriteReport(run, record, 0);
+    return RewriteReport(setup, tables, progress, nullptr, nullptr, record, 0);
   }
 
   TempTree tree;

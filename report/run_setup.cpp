@@ -1,6 +1,6 @@
-// The report's settings, tested at the first selected report (see
-// report_settings.h).
-#include "report/report_settings.h"
+// The run's settings, checked at the first selected report (see
+// run_setup.h).
+#include "report/run_setup.h"
 
 #include <string>
 #include <string_view>
@@ -8,6 +8,8 @@
 #include "host/settings.h"
 #include "platform/process/clock.h"
 #include "platform/process/program_end.h"
+#include "support/day_numbers.h"
+#include "support/text.h"
 
 namespace vantrel {
 
@@ -31,18 +33,23 @@ bool IsNumberOfDays(std::string_view text) {
 
 }  // namespace
 
-void CheckReportSettings(RunContext& run) {
-  if (run.reportSettingsChecked) return;
-  run.reportSettingsChecked = true;
-  if (!IsGt15(run.settings) && !IsGt16(run.settings)) {
+RunSetup CheckRunSetup(const Settings& settings, const RunOptions& options, RunMode mode) {
+  if (!IsGt15(settings) && !IsGt16(settings)) {
     FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
   }
   // Every age would be counted from a wrong day.
   if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
   // Read as a number it would silently be 0 days.
-  if (!IsNumberOfDays(run.settings.dayLimit.str())) {
+  if (!IsNumberOfDays(settings.dayLimit.str())) {
     FatalError("OD in VANTREL.CNF must be a number of days");
   }
+  return RunSetup{
+      .settings = settings,
+      .options = options,
+      .mode = mode,
+      .dayLimit = ReadSignedNumber(settings.dayLimit.str()),
+      .todayStamp = static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber),
+  };
 }
 
 }  // namespace vantrel

@@ -1,0 +1,25 @@
+// The tables every report of a run is classified against: the echo list
+// (only when echo names are shown) and the routing table with each echo's
+// last arrival. The scan builds them once, at the first selected report.
+#pragma once
+
+#include <optional>
+
+#include "echodata/echo_list.h"
+#include "echodata/route_table.h"
+#include "host/progress.h"
+#include "host/run_options.h"
+#include "host/settings.h"
+
+namespace vantrel {
+
+struct ReportTables {
+  std::optional<EchoList> echoList;  // only when echo names are shown
+  RouteTable routeTable;
+};
+
+// The echo list first (its halt comes before the routing file is read),
+// then the routing table, each step reported to `progress`.
+ReportTables BuildTables(const Settings& settings, const RunOptions& options, Progress& progress);
+
+}  // namespace vantrel
