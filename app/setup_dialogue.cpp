@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/configuration.h"
-#include "platform/screen/console.h"
+#include "host/host_files.h"
+#include "platform/files/replacement_file.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
-#include "platform/process/program_end.h"
-#include "platform/files/replacement_file.h"
+#include "platform/screen/console.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -146,7 +146,7 @@ void RunSetupDialogue(Settings& settings) {
   settings.gtPath = CheckedGtPath();
 
   AskQuestions(settings);
-  const std::string name = settings.gtPath + "\\VANTREL.CNF";
+  const std::string name = SettingsFile(settings).str();
   WriteSettingsFile(settings, name);
   WriteLine("Settings written to " + name);
   EndNormally();

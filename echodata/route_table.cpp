@@ -14,9 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_files.h"
 #include "platform/files/dos_names.h"
-#include "platform/process/program_end.h"
 #include "platform/files/text_file.h"
+#include "platform/process/program_end.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -26,9 +27,7 @@ constexpr std::string_view kSectionStart = "ROUTING INSTRUCTIONS";
 constexpr std::string_view kSectionEnd = "END";
 constexpr std::string_view kNoStamp = "0000";
 
-std::string RoutingFilePath(const Settings& settings) {
-  return settings.gtPath + "\\" + settings.routingFileName;
-}
+std::string RoutingFilePath(const Settings& settings) { return RoutingFile(settings).str(); }
 
 TextReader OpenRoutingFile(const Settings& settings) {
   std::string path = RoutingFilePath(settings);
@@ -64,7 +63,8 @@ class MailinNames {
   // to have arrived: the run ends instead.
   static std::vector<std::string> ReadMailin(const std::string& mailDrive) {
     if (mailDrive.empty()) FatalError("No mail drive in VANTREL.CNF: please run Vantrel setup");
-    std::optional<std::vector<std::string>> names = ReadDirectoryNames(mailDrive + ":\\MAILIN");
+    std::optional<std::vector<std::string>> names =
+        ReadDirectoryNames(MailInDirectory(mailDrive).str());
     if (!names) FatalError("No MAILIN directory on drive " + mailDrive + ":");
     return std::move(*names);
   }

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_files.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/text_file.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
-#include "platform/files/text_file.h"
 #include "support/bounded_text.h"
 #include "support/text.h"
 
@@ -88,13 +89,13 @@ void ReadSettingsFile(Settings& settings) {
 
   // Looking the file up first tells a missing file (the user has not run
   // setup yet) from one that is there but cannot be read.
-  const std::string settingsFile = settings.gtPath + "\\VANTREL.CNF";
+  const std::string settingsFile = SettingsFile(settings).str();
   if (!FindFirstEntry(settingsFile)) FatalError("Please run \"Vantrel setup\"");
   TextReader cnf = TextReader::Open(settingsFile, ReadMode::kOrdinary, kLineCapacity);
   ReadEveryLine(cnf, [&](std::string_view line) { ApplySettingsLine(line, settings); });
 
   TextReader schedule =
-      TextReader::Open(settings.gtPath + "\\SCHEDULE.BBS", ReadMode::kOrdinary, kLineCapacity);
+      TextReader::Open(ScheduleFile(settings).str(), ReadMode::kOrdinary, kLineCapacity);
   ReadEveryLine(schedule, [&](std::string_view line) { ApplyScheduleLine(line, settings); });
 
   settings.net = ZeroPad3(settings.net);
@@ -104,7 +105,7 @@ void ReadSettingsFile(Settings& settings) {
 void ReadHostFiles(Settings& settings) {
   settings.messageBase = "";
 
-  const std::string hostConfig = settings.gtPath + "\\GT.CNF";
+  const std::string hostConfig = HostConfigFile(settings).str();
   std::optional<TextReader> gtCnf =
       TextReader::TryOpen(hostConfig, ReadMode::kOrdinary, kLineCapacity);
   if (!gtCnf) FatalError(hostConfig + " does not exist");
@@ -115,12 +116,11 @@ void ReadHostFiles(Settings& settings) {
   // GTMDIR.BBS lives in the host's base directory when GT.CNF names one.
   // A base directory on a drive that is not mapped ends the run while the
   // name is resolved: the sysop has to add the mapping, not get a fallback.
-  settings.messageDirFile = settings.hostBaseDir.empty() ? settings.gtPath + "\\GTMDIR.BBS"
-                                                         : settings.hostBaseDir + "\\GTMDIR.BBS";
+  settings.messageDirFile = MessageDirFile(settings).str();
   std::optional<TextReader> messageDirs =
       TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
   if (!messageDirs) {
-    settings.messageDirFile = settings.gtPath + "\\GTMDir.BBS";
+    settings.messageDirFile = MessageDirFileSecondTry(settings).str();
     messageDirs = TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
     if (!messageDirs) FatalError("Sorry! I cannot find GTMDIR.BBS");
   }
@@ -147,8 +147,6 @@ void ChooseMessageExt(Settings& settings) {
   }
 }
 
-void SetEchoListPath(Settings& settings) {
-  settings.echoListPath = settings.gtPath + "\\ECHOLIST.BBS";
-}
+void SetEchoListPath(Settings& settings) { settings.echoListPath = EchoListFile(settings).str(); }
 
 }  // namespace vantrel

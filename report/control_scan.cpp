@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/record_file.h"
 #include "platform/files/run_lock.h"
@@ -59,7 +60,7 @@ bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSub
 LockedControlFile OpenLockedControlFile(const Settings& settings, bool readOnly) {
   // Without a message base the name below would point at the root directory.
   if (settings.messageBase.empty()) FatalError(kMissingControlFile);
-  const std::string controlName = settings.messageBase + "\\MESSAGE.CTL";
+  const std::string controlName = ControlFile(settings).str();
   LockedControlFile control;
   // A dry run only reads, so it works on a message base it may not write
   // and shares the lock with other readers, never with a writing run.
@@ -78,8 +79,7 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
   const bool dryRun = mode == RunMode::kDryRun;
   LockedControlFile control = OpenLockedControlFile(settings, dryRun);
   std::optional<RecordFile>& controlFile = control.file;
-  const std::optional<DirectoryEntry> entry =
-      FindFirstEntry(settings.messageBase + "\\MESSAGE.CTL");
+  const std::optional<DirectoryEntry> entry = FindFirstEntry(ControlFile(settings).str());
   const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
 
   const std::string reportSubject =

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_files.h"
 #include "platform/files/line_stream.h"
 #include "platform/process/program_end.h"
 #include "report/message_scan.h"
@@ -82,7 +83,7 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
   std::string digits = std::to_string(where.fileNumber);
   if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
   where.leafName = digits + settings.messageExt.str();
-  where.dosName = settings.messageBase + "\\GTMSGS\\" + where.leafName;
+  where.dosName = MessageFile(settings, where.leafName).str();
   return where;
 }
 
@@ -151,7 +152,7 @@ Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, Mes
                           NewMessage& out) {
   const bool gt16 = IsGt16(settings_);
   const std::string marker = gt16 ? SectionMarker(where.sectionNumber) : std::string();
-  const std::string headerName = settings_.gtPath + "\\VANTREL.TXT";
+  const std::string headerName = HeaderTextFile(settings_).str();
   Reading reading;
   reading.sectionFound = !gt16;
   if (!gt16) out.PlaceHeaderText(headerName);

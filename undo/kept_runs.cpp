@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
@@ -21,10 +22,10 @@ bool AllDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string HostPathOrStop(const std::string& dosName) {
-  std::optional<std::string> path = HostPath(dosName);
-  if (!path) RuntimeErrorStop(kPathNotFound, "cannot open", dosName);
-  return *path;
+HostPlace ResolvedOrStop(const DosName& dos) {
+  std::optional<HostPlace> place = HostPlace::Resolve(dos);
+  if (!place) RuntimeErrorStop(kPathNotFound, "cannot open", dos.str());
+  return std::move(*place);
 }
 
 }  // namespace
@@ -86,16 +87,13 @@ std::string NextRunFolderName(const std::vector<RunFolder>& folders, std::string
 }
 
 KeptRunsPlace KeptRunsPlaceOf(const Settings& settings) {
-  KeptRunsPlace place;
-  place.dosName = settings.messageBase.str() + "\\" + std::string(kKeptRunsDirectory);
-  place.hostPath = HostPathOrStop(place.dosName);
-  place.messageBaseHostPath = HostPathOrStop(settings.messageBase.str());
-  return place;
+  HostPlace runs = ResolvedOrStop(KeptRunsDirectory(settings));
+  return {std::move(runs), ResolvedOrStop(DosName(settings.messageBase.str()))};
 }
 
-void RemoveRunFolder(const std::string& hostPath, std::string_view dosName) {
-  RemoveFile(hostPath + "/" + std::string(kJournalName), dosName);
-  RemoveFolder(hostPath, dosName);
+void RemoveRunFolder(const HostPlace& folder) {
+  RemoveFile(folder.host.Child(kJournalName).str(), folder.dos.str());
+  RemoveFolder(folder.host.str(), folder.dos.str());
 }
 
 // ---------------------------------------------------------------- one run's keeping
@@ -104,33 +102,31 @@ KeptOriginals::KeptOriginals(const Settings& settings, int keepLimit, std::strin
     : settings_(settings), keepLimit_(keepLimit), stamp_(std::move(stamp)) {}
 
 void KeptOriginals::StartFolder() {
-  place_ = KeptRunsPlaceOf(settings_);
-  createdPlace_ = CreateDirectory(place_.hostPath, place_.dosName);
+  const HostPlace& runs = place_.emplace(KeptRunsPlaceOf(settings_)).runs;
+  createdPlace_ = CreateDirectory(runs.host.str(), runs.dos.str());
   const std::string name =
-      NextRunFolderName(RunFoldersAmong(NamesInDirectory(place_.hostPath)), stamp_);
-  folderPath_ = place_.hostPath + "/" + name;
-  folderDosName_ = place_.dosName + "\\" + name;
-  if (!CreateDirectory(folderPath_, folderDosName_)) {
-    RuntimeErrorStop(kAccessDenied, "cannot create", folderDosName_, EEXIST);
+      NextRunFolderName(RunFoldersAmong(NamesInDirectory(runs.host.str())), stamp_);
+  const HostPlace& folder = folder_.emplace(runs.Child(name));
+  if (!CreateDirectory(folder.host.str(), folder.dos.str())) {
+    RuntimeErrorStop(kAccessDenied, "cannot create", folder.dos.str(), EEXIST);
   }
-  const std::string journalDosName = folderDosName_ + "\\" + std::string(kJournalName);
-  journal_ = AppendFile::Create(folderPath_ + "/" + std::string(kJournalName), journalDosName);
+  const HostPlace journal = folder.Child(kJournalName);
+  journal_ = AppendFile::Create(journal.host.str(), journal.dos.str());
   journal_->Append(JournalHeader());
-  started_ = true;
 }
 
 void KeptOriginals::Keep(const ReportToKeep& report) {
   if (keepLimit_ == 0) return;
-  if (!started_) StartFolder();
+  if (!folder_) StartFolder();
   // Numbered in the journal's order: one message file may be replaced once
   // for each of its reports.
   char number[24];
   std::snprintf(number, sizeof number, "%06d-", ++keptCount_);
   const std::string keptName = number + report.messageFile;
-  const std::string keptPath = folderPath_ + "/" + keptName;
+  const HostPlace keptPlace = folder_->Child(keptName);
   const KeptFile kept =
-      KeepFile(report.messageHostPath, keptPath, report.oldHash, folderDosName_ + "\\" + keptName);
-  if (kept.copied) copiedFiles_.push_back(keptPath);
+      KeepFile(report.messageHostPath, keptPlace.host.str(), report.oldHash, keptPlace.dos.str());
+  if (kept.copied) copiedFiles_.push_back(keptPlace.host.str());
 
   JournalEntry entry;
   entry.messageFile = report.messageFile;
@@ -144,25 +140,25 @@ void KeptOriginals::Keep(const ReportToKeep& report) {
 }
 
 void KeptOriginals::Flush() {
-  if (!started_ || flushed_) return;
+  if (!folder_ || flushed_) return;
   flushed_ = true;
-  for (const std::string& copied : copiedFiles_) FlushFile(copied, folderDosName_);
+  for (const std::string& copied : copiedFiles_) FlushFile(copied, folder_->dos.str());
   journal_->Flush();
   // A hard link is an entry of the folder: flushing the folder keeps it.
-  FlushDirectory(folderPath_, folderDosName_);
-  FlushDirectory(place_.hostPath, place_.dosName);
-  if (createdPlace_) FlushDirectory(place_.messageBaseHostPath, settings_.messageBase.str());
+  FlushDirectory(folder_->host.str(), folder_->dos.str());
+  FlushDirectory(place_->runs.host.str(), place_->runs.dos.str());
+  if (createdPlace_) FlushDirectory(place_->messageBase.host.str(), settings_.messageBase.str());
 }
 
 void KeptOriginals::Prune() {
-  const KeptRunsPlace place = started_ ? place_ : KeptRunsPlaceOf(settings_);
+  const HostPlace runs = place_ ? place_->runs : KeptRunsPlaceOf(settings_).runs;
   std::vector<RunFolder> kept;
-  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(place.hostPath))) {
+  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(runs.host.str()))) {
     if (!folder.partial) kept.push_back(std::move(folder));
   }
   const std::size_t limit = static_cast<std::size_t>(keepLimit_);
   for (std::size_t i = 0; i + limit < kept.size(); ++i) {
-    RemoveRunFolder(place.hostPath + "/" + kept[i].name, place.dosName + "\\" + kept[i].name);
+    RemoveRunFolder(runs.Child(kept[i].name));
   }
 }
 

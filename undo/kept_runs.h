@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_place.h"
 #include "host/settings.h"
 #include "platform/files/kept_files.h"
 #include "report/report_keeper.h"
@@ -22,7 +23,6 @@
 
 namespace vantrel {
 
-inline constexpr std::string_view kKeptRunsDirectory = "VANTREL.OLD";
 inline constexpr std::string_view kPartialSuffix = ".partial";
 inline constexpr int kDefaultKeepLimit = 7;
 
@@ -47,9 +47,8 @@ std::string NextRunFolderName(const std::vector<RunFolder>& folders, std::string
 
 // Where the kept runs of a message base are.
 struct KeptRunsPlace {
-  std::string hostPath;  // of VANTREL.OLD (which may not exist yet)
-  std::string dosName;   // messageBase + "\VANTREL.OLD"
-  std::string messageBaseHostPath;
+  HostPlace runs;  // VANTREL.OLD (which may not exist yet)
+  HostPlace messageBase;
 };
 KeptRunsPlace KeptRunsPlaceOf(const Settings& settings);
 
@@ -75,11 +74,9 @@ class KeptOriginals : public ReportKeeper {
   const Settings& settings_;
   int keepLimit_;
   std::string stamp_;
-  KeptRunsPlace place_;
-  bool started_ = false;
+  std::optional<KeptRunsPlace> place_;  // once started
   bool createdPlace_ = false;
-  std::string folderPath_;
-  std::string folderDosName_;
+  std::optional<HostPlace> folder_;  // this run's, once started
   std::optional<AppendFile> journal_;
   std::vector<std::string> copiedFiles_;
   int keptCount_ = 0;
@@ -88,6 +85,6 @@ class KeptOriginals : public ReportKeeper {
 
 // Removes a run's folder: the journal first, so that a stop halfway leaves
 // a folder without a journal, which an undo simply removes.
-void RemoveRunFolder(const std::string& hostPath, std::string_view dosName);
+void RemoveRunFolder(const HostPlace& folder);
 
 }  // namespace vantrel

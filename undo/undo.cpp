@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/control_record.h"
+#include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
 #include "report/control_scan.h"
@@ -33,13 +34,12 @@ bool IsOldBytes(const std::vector<JournalEntry>& entries, std::size_t entry, std
 // Gives report `index` of the journal back; false when something has
 // changed since the run.
 bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
-                const std::string& folderPath, const std::string& folderDosName,
-                const Settings& settings, RecordFile& controlFile) {
+                const HostPlace& folder, const Settings& settings, RecordFile& controlFile) {
   const JournalEntry& entry = entries[index];
-  const std::string keptPath = folderPath + "/" + entry.keptFile;
-  if (HashOfFile(keptPath, folderDosName + "\\" + entry.keptFile) != entry.oldHash) return false;
+  const HostPlace kept = folder.Child(entry.keptFile);
+  if (HashOfFile(kept.host.str(), kept.dos.str()) != entry.oldHash) return false;
 
-  const std::string messageDosName = settings.messageBase.str() + "\\GTMSGS\\" + entry.messageFile;
+  const std::string messageDosName = MessageFile(settings, entry.messageFile).str();
   const std::optional<std::string> messagePath = HostPath(messageDosName);
   if (!messagePath) return false;
   const std::optional<std::uint64_t> present = HashOfFile(*messagePath, messageDosName);
@@ -58,7 +58,7 @@ bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
   const bool recordNew = now == rewritten.Field(ControlRecord::kSubjectOffset);
   if (!recordNew && now != entry.oldSubject) return false;
 
-  if (fileNew) ReplaceWithCopyOf(keptPath, messageDosName, settings.messageBase.str());
+  if (fileNew) ReplaceWithCopyOf(kept.host.str(), messageDosName, settings.messageBase.str());
   if (recordNew) {
     controlFile.Rewrite(entry.recordIndex, [&](RecordBytes& bytes) {
       std::copy(entry.oldSubject.begin(), entry.oldSubject.end(),
@@ -74,20 +74,19 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
   UndoResult result;
   const KeptRunsPlace place = KeptRunsPlaceOf(settings);
   std::optional<RunFolder> newest;
-  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(place.hostPath))) {
+  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(place.runs.host.str()))) {
     if (!folder.partial) newest = std::move(folder);
   }
   if (!newest) {
     result.nothingToUndo = true;
     return result;
   }
-  const std::string folderPath = place.hostPath + "/" + newest->name;
-  const std::string folderDosName = place.dosName + "\\" + newest->name;
-  const std::string journalDosName = folderDosName + "\\" + std::string(kJournalName);
+  const HostPlace folder = place.runs.Child(newest->name);
+  const HostPlace journalFile = folder.Child(kJournalName);
   // A folder without a journal (a run stopped before it wrote one, or a
   // removal stopped halfway) has nothing to give back.
-  const Journal journal = ParseJournal(
-      ReadWholeFile(folderPath + "/" + std::string(kJournalName), journalDosName).value_or(""));
+  const Journal journal =
+      ParseJournal(ReadWholeFile(journalFile.host.str(), journalFile.dos.str()).value_or(""));
 
   for (const int line : journal.unreadableLines) {
     result.notUndone.push_back("Not undone: " + std::string(kJournalName) + " line " +
@@ -95,7 +94,7 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
   }
   for (std::size_t index = journal.entries.size(); index-- > 0;) {
     const std::string name = ReportName(journal.entries[index]);
-    if (UndoReport(journal.entries, index, folderPath, folderDosName, settings, controlFile)) {
+    if (UndoReport(journal.entries, index, folder, settings, controlFile)) {
       result.undid.push_back("Undid " + name);
     } else {
       result.notUndone.push_back("Not undone: " + name + " (changed since)");
@@ -103,11 +102,12 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
   }
 
   if (result.notUndone.empty()) {
-    RemoveRunFolder(folderPath, folderDosName);
+    RemoveRunFolder(folder);
   } else {
-    RenameEntry(folderPath, folderPath + std::string(kPartialSuffix), folderDosName);
+    RenameEntry(folder.host.str(), folder.host.str() + std::string(kPartialSuffix),
+                folder.dos.str());
   }
-  FlushDirectory(place.hostPath, place.dosName);
+  FlushDirectory(place.runs.host.str(), place.runs.dos.str());
   return result;
 }
 

@@ -12,8 +12,6 @@
 
 namespace vantrel {
 
-inline constexpr std::string_view kJournalName = "JOURNAL.TXT";
-
 struct JournalEntry {
   std::string messageFile;  // DOS name in GTMSGS, e.g. "00001.MES"
   std::uint16_t messageNumber = 0;
