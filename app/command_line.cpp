@@ -3,7 +3,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "support/text.h"
 
@@ -14,19 +13,21 @@ namespace {
 struct Option {
   std::string_view shortName;  // "" when the option has none
   std::string_view longName;
+  bool CommandLine::*given;  // the field that tells it was given
   bool withSetup;  // false: given with SETUP it is a usage error
   // For --help; a "\n" starts a further line of the same column.
   std::string_view help;
 };
 
 constexpr Option kOptions[] = {
-    {"-h", "--help", true, "show this text and end"},
-    {"-V", "--version", true, "show the version and end"},
-    {"-n", "--dry-run", false,
+    {"-h", "--help", &CommandLine::help, true, "show this text and end"},
+    {"-V", "--version", &CommandLine::version, true, "show the version and end"},
+    {"-n", "--dry-run", &CommandLine::dryRun, false,
      "write nothing: show on standard output what each report\n"
      "would be rewritten as (MESSAGE.CTL only read, no screen)"},
-    {"-v", "--verbose", true, "at the end, one line per report and the totals"},
-    {"", "--undo", false,
+    {"-v", "--verbose", &CommandLine::verbose, true,
+     "at the end, one line per report and the totals"},
+    {"", "--undo", &CommandLine::undo, false,
      "give back what the newest kept run rewrote\n"
      "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn"},
 };
@@ -44,20 +45,12 @@ const Option* FindOption(std::string_view word) {
 
 }  // namespace
 
-bool CommandLine::Has(std::string_view longName) const {
-  const Option* option = FindOption(longName);
-  if (option == nullptr || option->longName != longName) {
-    throw std::logic_error("no such option: " + std::string(longName));
-  }
-  return std::find(options.begin(), options.end(), longName) != options.end();
-}
-
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool setup = false;
   std::string unknown;
   std::string notWithSetup;  // the first option, as given, that SETUP excludes
-  std::string dryRun;        // the dry-run option as first given
+  std::string dryRunAsGiven;  // the dry-run option as first given
   for (const std::string& word : arguments) {
     if (word.starts_with("-")) {
       const Option* option = FindOption(word);
@@ -65,15 +58,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (unknown.empty()) unknown = word;
         continue;
       }
-      line.options.push_back(option->longName);
       if (!option->withSetup && notWithSetup.empty()) notWithSetup = word;
-      if (option->longName == "--dry-run" && dryRun.empty()) dryRun = word;
-      if (line.action == CommandAction::kRun && option->longName == "--help") {
+      if (option->given == &CommandLine::dryRun && !line.dryRun) dryRunAsGiven = word;
+      if (line.action == CommandAction::kRun && option->given == &CommandLine::help) {
         line.action = CommandAction::kHelp;
       }
-      if (line.action == CommandAction::kRun && option->longName == "--version") {
+      if (line.action == CommandAction::kRun && option->given == &CommandLine::version) {
         line.action = CommandAction::kVersion;
       }
+      line.*option->given = true;
       continue;
     }
     const std::string upper = UpperCase(word);
@@ -92,11 +85,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.usageError = notWithSetup + " cannot be used with SETUP" + std::string(kTryHelp);
   } else if (setup) {
     line.action = CommandAction::kSetup;
-  } else if (line.Has("--undo") && !dryRun.empty()) {
+  } else if (line.undo && line.dryRun) {
     // An undo writes: it cannot be tried out.
     line.action = CommandAction::kUsageError;
-    line.usageError = "--undo cannot be used with " + dryRun + std::string(kTryHelp);
-  } else if (line.Has("--undo")) {
+    line.usageError = "--undo cannot be used with " + dryRunAsGiven + std::string(kTryHelp);
+  } else if (line.undo) {
     line.action = CommandAction::kUndo;
   }
   return line;

@@ -22,12 +22,12 @@ struct CommandLine {
   std::string usageError;                 // kUsageError: the line for standard error
   bool showEchoNames = true;              // false with NOECHONAME
   bool showNone = false;                  // true with SHOWNONE
-  std::vector<std::string_view> options;  // long names of the options given
-
-  // Whether the option with this long name ("--dry-run") was given, by its
-  // short or its long name. A name that is no option is a fault of the
-  // program (std::logic_error).
-  bool Has(std::string_view longName) const;
+  // The options, each given by its short or its long name.
+  bool help = false;     // -h, --help
+  bool version = false;  // -V, --version
+  bool dryRun = false;   // -n, --dry-run
+  bool verbose = false;  // -v, --verbose
+  bool undo = false;     // --undo
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

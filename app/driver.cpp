@@ -105,7 +105,7 @@ void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
 
 ClosingLines RunVantrel(const CommandLine& commandLine) {
   if (commandLine.action == CommandAction::kUndo) {
-    return RunUndoCommand(commandLine.Has("--verbose"));
+    return RunUndoCommand(commandLine.verbose);
   }
   Settings settings;
   if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
@@ -115,7 +115,7 @@ ClosingLines RunVantrel(const CommandLine& commandLine) {
   RunOptions options;
   ReadSwitches(commandLine, options);
 
-  const bool dryRun = commandLine.Has("--dry-run");
+  const bool dryRun = commandLine.dryRun;
   const ScanOutcome outcome =
       dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options, keepLimit);
   const std::vector<ReportResult>& results = outcome.results;
@@ -130,7 +130,7 @@ ClosingLines RunVantrel(const CommandLine& commandLine) {
     closing.error.push_back("MESSAGE.CTL ends in a partial record of " +
                             std::to_string(outcome.partialRecordBytes) + " bytes, left as it is");
   }
-  if (commandLine.Has("--verbose")) closing.output = SummaryLines(results, dryRun);
+  if (commandLine.verbose) closing.output = SummaryLines(results, dryRun);
   return closing;
 }
 

@@ -1,9 +1,7 @@
 // The program driver: start-up order, the normal run and its end.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "app/closing_lines.h"
 #include "app/command_line.h"
 #include "host/run_options.h"
 
@@ -11,13 +9,6 @@ namespace vantrel {
 
 // NOECHONAME and SHOWNONE from the command line.
 void ReadSwitches(const CommandLine& commandLine, RunOptions& options);
-
-// The lines of a normal end, written once the screen is given back.
-struct ClosingLines {
-  std::vector<std::string> error;   // "Left unchanged: ..."
-  std::vector<std::string> output;  // with -v, what became of each report
-  int exitCode = 0;
-};
 
 // One whole run, the setup dialogue or the undo (--undo, undo_command.h)
 // when the command line asks for it; a dry run (-n) draws no screen and shows each report's new

@@ -51,7 +51,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
       break;
   }
   // A dry run's output is the text on standard output: no screen at all.
-  if (commandLine.Has("--dry-run")) renderer = nullptr;
+  if (commandLine.dryRun) renderer = nullptr;
   SetCommandLineArguments(std::move(arguments));
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();

@@ -3,7 +3,7 @@
 // gives back the newest kept run (undo/undo.h).
 #pragma once
 
-#include "app/driver.h"
+#include "app/closing_lines.h"
 
 namespace vantrel {
 

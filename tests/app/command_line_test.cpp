@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,15 +120,16 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
 
 TEST(ParseCommandLine, AnOptionCountsByItsShortOrLongName) {
   const CommandLine shortNames = ParseCommandLine({"-n", "NOECHONAME", "-v"});
-  EXPECT_TRUE(shortNames.Has("--dry-run"));
-  EXPECT_TRUE(shortNames.Has("--verbose"));
-  EXPECT_FALSE(shortNames.Has("--help"));
-  const CommandLine longName = ParseCommandLine({"--verbose"});
-  EXPECT_FALSE(longName.Has("--dry-run"));
-  EXPECT_TRUE(longName.Has("--verbose"));
-  // Asking for a name that is no option is the program's own fault.
-  EXPECT_THROW(longName.Has("-v"), std::logic_error);
-  EXPECT_THROW(longName.Has("--no-such-option"), std::logic_error);
+  EXPECT_TRUE(shortNames.dryRun);
+  EXPECT_TRUE(shortNames.verbose);
+  EXPECT_FALSE(shortNames.help);
+  EXPECT_FALSE(shortNames.undo);
+  const CommandLine longNames = ParseCommandLine({"--verbose", "--undo", "--version", "--help"});
+  EXPECT_FALSE(longNames.dryRun);
+  EXPECT_TRUE(longNames.verbose);
+  EXPECT_TRUE(longNames.undo);
+  EXPECT_TRUE(longNames.version);
+  EXPECT_TRUE(longNames.help);
 }
 
 TEST(UsageText, FitsAnEightyColumnTerminal) {
