@@ -2,8 +2,8 @@
 #include "app/undo_command.h"
 
 #include "host/configuration.h"
+#include "host/control_file.h"
 #include "host/settings.h"
-#include "report/control_scan.h"
 #include "undo/kept_runs.h"
 #include "undo/undo.h"
 
@@ -13,7 +13,7 @@ ClosingLines RunUndoCommand(bool verbose) {
   Settings settings;
   LoadSettings(settings);
   KeepLimitOfRun();
-  LockedControlFile control = OpenLockedControlFile(settings, false);
+  LockedControlFile control = OpenLockedControlFile(settings, ControlAccess::kReadWrite);
   const UndoResult result = UndoNewestRun(settings, *control.file);
 
   ClosingLines closing;

@@ -3,11 +3,11 @@
 
 #include <optional>
 
+#include "host/control_file.h"
 #include "host/control_record.h"
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
-#include "report/control_scan.h"
 #include "undo/kept_runs.h"
 #include "undo/undo_journal.h"
 
@@ -50,21 +50,12 @@ bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
   ControlRecord record;
   if (!controlFile.ReadAt(entry.recordIndex, record.bytes)) return false;
   if (record.messageNumber() != entry.messageNumber) return false;
-  ControlRecord rewritten = record;
-  const auto subject = rewritten.MutableField(ControlRecord::kSubjectOffset);
-  std::copy(entry.oldSubject.begin(), entry.oldSubject.end(), subject.begin());
-  MarkSubject(rewritten);
   const std::string_view now = record.Field(ControlRecord::kSubjectOffset);
-  const bool recordNew = now == rewritten.Field(ControlRecord::kSubjectOffset);
+  const bool recordNew = now == MarkedSubject(entry.oldSubject);
   if (!recordNew && now != entry.oldSubject) return false;
 
   if (fileNew) ReplaceWithCopyOf(kept.host.str(), messageDosName, settings.messageBase.str());
-  if (recordNew) {
-    controlFile.Rewrite(entry.recordIndex, [&](RecordBytes& bytes) {
-      std::copy(entry.oldSubject.begin(), entry.oldSubject.end(),
-                bytes.begin() + ControlRecord::kSubjectOffset);
-    });
-  }
+  if (recordNew) RewriteSubject(controlFile, entry.recordIndex, entry.oldSubject);
   return true;
 }
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/control_file.h"
 #include "host/control_record.h"
 #include "host/settings.h"
-#include "report/control_scan.h"
 #include "support/content_hash.h"
 #include "tests/testing/fixtures.h"
 #include "undo/kept_runs.h"
