@@ -4,10 +4,9 @@
 #include "platform/files/file_operations.h"
 
 #include <errno.h>
-#include <stdlib.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files/dos_names.h"
 #include "platform/process/program_end.h"
@@ -28,22 +27,17 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
-                       std::string_view what, std::string_view dosName) {
-  const int fd = OpenNonBlocking(hostPath, flags, mode);
-  if (fd < 0) return -1;
-  if (DescriptorStatus(fd, info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    StopFor(error, false, what, dosName);
-  }
+Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
+                              struct stat& info, std::string_view what, std::string_view dosName) {
+  Descriptor opened(OpenNonBlocking(hostPath, flags, mode));
+  if (!opened.IsOpen()) return opened;
+  if (DescriptorStatus(opened.get(), info) != 0) StopFor(errno, false, what, dosName);
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    ::close(fd);
     RuntimeErrorStop(kAccessDenied, what, dosName);
   }
   // What is left is a regular file or a directory, for which O_NONBLOCK
   // changes nothing: it may stay set, which saves two calls a file.
-  return fd;
+  return opened;
 }
 
 std::string ParentOf(const std::string& hostPath) {
@@ -94,32 +88,32 @@ bool IsCannotOpen(int errnoValue) {
   }
 }
 
-// Opens a DOS name for reading; -1 when it cannot be opened and the caller
-// only tries (a failure of the disk itself still stops the run).
-int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
-                   struct stat* status) {
+// Opens a DOS name for reading; none open when it cannot be opened and the
+// caller only tries (a failure of the disk itself still stops the run).
+Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
+                          struct stat* status) {
   const Resolved resolved = Resolve(dosName);
   if (!resolved.hostPath) {
-    if (tryOnly) return -1;
+    if (tryOnly) return Descriptor();
     RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
   }
   struct stat info {};
-  const int fd =
+  Descriptor opened =
       OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
-  if (fd < 0) {
+  if (!opened.IsOpen()) {
     const int error = errno;
-    if (tryOnly && IsCannotOpen(error)) return -1;
+    if (tryOnly && IsCannotOpen(error)) return opened;
     RuntimeErrorStop(OpenFailureCode(error, *resolved.hostPath, false), "cannot open",
                      dosName, error);
   }
   if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    if (tryOnly) return -1;
+    opened.Close();
+    if (tryOnly) return opened;
     RuntimeErrorStop(kAccessDenied, "cannot open", dosName, EISDIR);
   }
   if (hostPath != nullptr) *hostPath = *resolved.hostPath;
   if (status != nullptr) *status = info;
-  return fd;
+  return opened;
 }
 
 namespace {

@@ -34,6 +34,43 @@
 
 namespace vantrel::file_operations {
 
+// Closes a descriptor (not counted): 0, or -1 with errno set.
+int CloseDescriptor(int fd);
+
+// The one owner of an open descriptor: closed when the owner goes, or by
+// Close, which tells whether the close succeeded (for a file written, the
+// last word on whether its bytes were taken). -1 is no descriptor.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // 0, or -1 with errno set; 0 when nothing is open.
+  int Close() { return fd_ < 0 ? 0 : CloseDescriptor(Release()); }
+
+ private:
+  int fd_ = -1;
+};
+
 // True when the operation being counted now is the one a test asked to
 // fail; every call below asks once. The errno value of that failure, and the
 // test's hook on opens, renames and deletes (platform/files/fault_injection.h).
@@ -130,9 +167,9 @@ class DirectoryListing {
 // code 5, at once (under `what` and the DOS name); a regular file or a
 // directory is handed back with its status in `info` (O_NONBLOCK, which
 // changes nothing for those, stays set).
-// -1 with errno set when the open itself fails.
-int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode, struct stat& info,
-                       std::string_view what, std::string_view dosName);
+// None open, with errno set, when the open itself fails.
+Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
+                              struct stat& info, std::string_view what, std::string_view dosName);
 
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {
@@ -178,12 +215,12 @@ int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating);
 bool IsCannotOpen(int errnoValue);
 
 // Opens a DOS name for reading. A file that cannot be opened (missing, a
-// directory, no access) gives -1 when `tryOnly`, else the run-time error
+// directory, no access) gives none open when `tryOnly`, else the run-time error
 // stop; a failure of the disk or the system stops the run either way.
 // `hostPath`, when given, receives the path the name resolved to, and
 // `status` the status of the file opened.
-int OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
-                   struct stat* status = nullptr);
+Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
+                          struct stat* status = nullptr);
 
 // The resolved host path of a symbolic link's final target, when it lies
 // inside the directory that the DOS name `linkRoot` names; otherwise (or

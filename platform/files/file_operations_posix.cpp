@@ -113,6 +113,8 @@ int Lock(int fd, int operation) {
   return Counted([&] { return ::flock(fd, operation); });
 }
 
+int CloseDescriptor(int fd) { return ::close(fd); }
+
 int PathStatus(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
 
 int DescriptorStatus(int fd, struct stat& info) { return ::fstat(fd, &info); }
@@ -167,11 +169,11 @@ int TakeOverAttributes(int fd, const std::string&, const struct stat* old) {
 }
 
 int SyncDirectory(const std::string& directory) {
-  const int fd = Open(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  const int synced = Sync(fd);
+  Descriptor opened(Open(directory, O_RDONLY | O_DIRECTORY));
+  if (!opened.IsOpen()) return errno;
+  const int synced = Sync(opened.get());
   const int error = errno;
-  ::close(fd);
+  opened.Close();
   // Some file systems cannot flush a directory; the rename stands there.
   if (synced != 0 && error != EINVAL) return error;
   return 0;
@@ -181,14 +183,11 @@ std::optional<std::string> UnmappedDriveRoot(char) { return std::nullopt; }
 
 
 int ReadNames(const std::string& directory, std::vector<std::string>& names) {
-  const int fd = Open(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    return error;
-  }
+  Descriptor opened(Open(directory, O_RDONLY | O_DIRECTORY));
+  if (!opened.IsOpen()) return errno;
+  DIR* dir = fdopendir(opened.get());
+  if (dir == nullptr) return errno;
+  opened.Release();  // closedir closes it
   int error = 0;
   while (true) {
     errno = 0;

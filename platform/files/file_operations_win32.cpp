@@ -229,6 +229,8 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
   return Open(path, flags, mode);  // no file waits when it is opened here
 }
 
+int CloseDescriptor(int fd) { return _close(fd); }
+
 int PathStatus(const std::string& path, struct stat& info) { return StatusOf(path, info); }
 
 int DescriptorStatus(int fd, struct stat& info) { return StatusOfHandle(HandleOf(fd), info); }

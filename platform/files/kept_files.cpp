@@ -1,11 +1,10 @@
-// The POSIX side of the kept originals (see kept_files.h).
+// The file services behind the kept originals (see kept_files.h).
 #include "platform/files/kept_files.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -19,18 +18,11 @@
 namespace vantrel {
 
 namespace ops = file_operations;
+using ops::Descriptor;
 
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-// Closes a descriptor at the end of a scope.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Opens for reading; -1 when there is no file to open.
 int OpenToRead(const std::string& hostPath, std::string_view dosName) {
@@ -81,14 +73,14 @@ KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t 
   }
   if (!LinkRefused(errno)) ops::StopFor(errno, true, "cannot create", dosName);
 
-  Descriptor source{OpenToRead(from, dosName)};
-  if (source.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  Descriptor copy{ops::CreateNew(to, 0600)};
-  if (copy.fd < 0) ops::StopFor(errno, true, "cannot create", dosName);
+  Descriptor source(OpenToRead(from, dosName));
+  if (!source.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
+  Descriptor copy(ops::CreateNew(to, 0600));
+  if (!copy.IsOpen()) ops::StopFor(errno, true, "cannot create", dosName);
   ContentHash hash;
-  ReadBlocks(source.fd, dosName, [&](std::string_view bytes) {
+  ReadBlocks(source.get(), dosName, [&](std::string_view bytes) {
     hash.Add(bytes);
-    if (!ops::WriteAll(copy.fd, bytes.data(), bytes.size())) {
+    if (!ops::WriteAll(copy.get(), bytes.data(), bytes.size())) {
       ops::StopFor(errno, true, "cannot write", dosName);
     }
   });
@@ -98,18 +90,18 @@ KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t 
 }
 
 std::optional<std::uint64_t> HashOfFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file{OpenToRead(hostPath, dosName)};
-  if (file.fd < 0) return std::nullopt;
+  Descriptor file(OpenToRead(hostPath, dosName));
+  if (!file.IsOpen()) return std::nullopt;
   ContentHash hash;
-  ReadBlocks(file.fd, dosName, [&](std::string_view bytes) { hash.Add(bytes); });
+  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { hash.Add(bytes); });
   return hash.value();
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file{OpenToRead(hostPath, dosName)};
-  if (file.fd < 0) return std::nullopt;
+  Descriptor file(OpenToRead(hostPath, dosName));
+  if (!file.IsOpen()) return std::nullopt;
   std::string contents;
-  ReadBlocks(file.fd, dosName, [&](std::string_view bytes) { contents.append(bytes); });
+  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { contents.append(bytes); });
   return contents;
 }
 
@@ -128,8 +120,8 @@ AppendFile::~AppendFile() = default;
 AppendFile AppendFile::Create(const std::string& hostPath, std::string_view dosName) {
   auto state = std::make_unique<State>();
   state->dosName = dosName;
-  state->file.fd = ops::CreateNew(hostPath, 0666);
-  if (state->file.fd < 0) {
+  state->file = Descriptor(ops::CreateNew(hostPath, 0666));
+  if (!state->file.IsOpen()) {
     const int error = errno;
     RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
   }
@@ -137,21 +129,23 @@ AppendFile AppendFile::Create(const std::string& hostPath, std::string_view dosN
 }
 
 void AppendFile::Append(std::string_view bytes) {
-  if (!ops::WriteAll(state_->file.fd, bytes.data(), bytes.size())) {
+  if (!ops::WriteAll(state_->file.get(), bytes.data(), bytes.size())) {
     ops::StopFor(errno, true, "cannot write", state_->dosName);
   }
 }
 
 void AppendFile::Flush() {
-  if (ops::Sync(state_->file.fd) != 0) ops::StopFor(errno, true, "cannot write", state_->dosName);
+  if (ops::Sync(state_->file.get()) != 0) {
+    ops::StopFor(errno, true, "cannot write", state_->dosName);
+  }
 }
 
 // ---------------------------------------------------------------- flushing, removing
 
 void FlushFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file{ops::Open(hostPath, O_RDONLY)};
-  if (file.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
-  if (ops::Sync(file.fd) != 0) ops::StopFor(errno, true, "cannot write", dosName);
+  Descriptor file(ops::Open(hostPath, O_RDONLY));
+  if (!file.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
+  if (ops::Sync(file.get()) != 0) ops::StopFor(errno, true, "cannot write", dosName);
 }
 
 void FlushDirectory(const std::string& hostPath, std::string_view dosName) {
@@ -182,10 +176,10 @@ void RenameEntry(const std::string& from, const std::string& to, std::string_vie
 
 void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
                        std::string_view linkRoot) {
-  Descriptor kept{OpenToRead(keptPath, dosName)};
-  if (kept.fd < 0) ops::StopFor(errno, false, "cannot open", dosName);
+  Descriptor kept(OpenToRead(keptPath, dosName));
+  if (!kept.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
   ReplacementFile writer = ReplacementFile::Create(dosName, linkRoot);
-  ReadBlocks(kept.fd, dosName, [&](std::string_view bytes) { writer.WriteBytes(bytes); });
+  ReadBlocks(kept.get(), dosName, [&](std::string_view bytes) { writer.WriteBytes(bytes); });
   writer.Commit();
 }
 

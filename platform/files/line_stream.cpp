@@ -2,9 +2,9 @@
 #include "platform/files/line_stream.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/files/file_operations.h"
 #include "support/content_hash.h"
@@ -20,16 +20,13 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 }  // namespace
 
 struct LineStream::State {
-  State(std::string_view name, int openFd, std::size_t capacity)
-      : dosName(name), fd(openFd), headCapacity(capacity) {}
-  ~State() {
-    if (fd >= 0) ::close(fd);
-  }
+  State(std::string_view name, ops::Descriptor opened, std::size_t capacity)
+      : dosName(name), file(std::move(opened)), headCapacity(capacity) {}
 
   std::string dosName;
   std::string hostPath;
   FileIdentity identity;
-  int fd;
+  ops::Descriptor file;
   std::size_t headCapacity;
   std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
   std::size_t position = 0;
@@ -45,7 +42,7 @@ struct LineStream::State {
   bool HasByte() {
     if (position < length) return true;
     if (endOfFile) return false;
-    const ssize_t got = ops::Read(fd, block.get(), kBlockSize);
+    const ssize_t got = ops::Read(file.get(), block.get(), kBlockSize);
     if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
     position = 0;
     length = static_cast<std::size_t>(got);
@@ -108,9 +105,9 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
                                               std::size_t headCapacity) {
   std::string hostPath;
   struct stat status {};
-  const int fd = ops::OpenForReading(dosName, true, &hostPath, &status);
-  if (fd < 0) return std::nullopt;
-  auto state = std::make_unique<State>(dosName, fd, headCapacity);
+  ops::Descriptor file = ops::OpenForReading(dosName, true, &hostPath, &status);
+  if (!file.IsOpen()) return std::nullopt;
+  auto state = std::make_unique<State>(dosName, std::move(file), headCapacity);
   state->hostPath = std::move(hostPath);
   state->identity = ops::IdentityOf(status);
   return LineStream(std::move(state));

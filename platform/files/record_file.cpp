@@ -5,10 +5,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/files/file_operations.h"
 #include "platform/process/program_end.h"
@@ -26,15 +26,11 @@ constexpr std::size_t kBlockSize = 512 * kRecordSize;
 
 struct RecordFile::State {
   std::string dosName;
-  int fd = -1;
+  ops::Descriptor file;
   std::uint64_t position = 0;  // bytes handed out by Read
   std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
   std::size_t start = 0;  // unread bytes of the block: [start, end)
   std::size_t end = 0;
-
-  ~State() {
-    if (fd >= 0) ::close(fd);
-  }
 
   std::size_t Buffered() const { return end - start; }
 
@@ -46,7 +42,7 @@ struct RecordFile::State {
       start = 0;
     }
     while (end < kRecordSize) {
-      const ssize_t n = ops::Read(fd, block.get() + end, kBlockSize - end);
+      const ssize_t n = ops::Read(file.get(), block.get() + end, kBlockSize - end);
       if (n < 0) ops::StopFor(errno, false, "cannot read", dosName);
       if (n == 0) return;
       end += static_cast<std::size_t>(n);
@@ -64,9 +60,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   if (!resolved.hostPath) return std::nullopt;
   struct stat info {};
   const int flags = access == RecordAccess::kReadOnly ? O_RDONLY : O_RDWR;
-  const int fd =
+  ops::Descriptor file =
       ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open", dosName);
-  if (fd < 0) {
+  if (!file.IsOpen()) {
     const int error = errno;
     // A file that is there but may not be opened as asked (no permission,
     // a read-only file system) is no missing file: the run must not go on
@@ -78,13 +74,13 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;
-  state->fd = fd;
+  state->file = std::move(file);
   return RecordFile(std::move(state));
 }
 
 std::uint64_t RecordFile::SizeInBytes() {
   struct stat info {};
-  if (ops::Status(state_->fd, info) != 0) {
+  if (ops::Status(state_->file.get(), info) != 0) {
     ops::StopFor(errno, false, "cannot read", state_->dosName);
   }
   return static_cast<std::uint64_t>(info.st_size);
@@ -119,7 +115,7 @@ bool RecordFile::ReadAt(std::uint64_t index, RecordBytes& record) {
   const auto offset = static_cast<off_t>(index * kRecordSize);
   std::size_t got = 0;
   while (got < kRecordSize) {
-    const ssize_t n = ops::ReadAt(s.fd, record.data() + got, kRecordSize - got,
+    const ssize_t n = ops::ReadAt(s.file.get(), record.data() + got, kRecordSize - got,
                                   offset + static_cast<off_t>(got));
     if (n < 0) ops::StopFor(errno, false, "cannot read", s.dosName);
     if (n == 0) return false;
@@ -136,7 +132,7 @@ void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordByt
   change(record);
   std::size_t written = 0;
   while (written < kRecordSize) {
-    const ssize_t n = ops::WriteAt(s.fd, record.data() + written, kRecordSize - written,
+    const ssize_t n = ops::WriteAt(s.file.get(), record.data() + written, kRecordSize - written,
                                    offset + static_cast<off_t>(written));
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -144,16 +140,13 @@ void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordByt
     }
     written += static_cast<std::size_t>(n);
   }
-  if (ops::SyncData(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  if (ops::SyncData(s.file.get()) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
 }
 
-std::intptr_t RecordFile::NativeHandle() const { return state_->fd; }
+std::intptr_t RecordFile::NativeHandle() const { return state_->file.get(); }
 
 void RecordFile::Close() {
-  if (state_ && state_->fd >= 0) {
-    ::close(state_->fd);
-    state_->fd = -1;
-  }
+  if (state_) state_->file.Close();
 }
 
 }  // namespace vantrel

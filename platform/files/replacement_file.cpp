@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files/file_operations.h"
 #include "platform/process/interrupts.h"
@@ -23,7 +22,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 struct ReplacementFile::State {
   std::string dosName;
-  int fd = -1;
+  ops::Descriptor file;
   std::string pending;
   // The file to replace (a link's target), the old file's status when there
   // was one, and the temporary file that holds the new content until Commit
@@ -35,7 +34,7 @@ struct ReplacementFile::State {
   ContentHash written;  // of every byte flushed so far
 
   ~State() {
-    if (fd >= 0) ::close(fd);
+    file.Close();
     if (!temporaryPath.empty()) {
       ops::RemoveQuietly(temporaryPath);
       ClearInterruptTemporaryFile();
@@ -45,7 +44,7 @@ struct ReplacementFile::State {
   void Flush() {
     if (pending.empty()) return;
     written.Add(pending);
-    if (!ops::WriteAll(fd, pending.data(), pending.size())) {
+    if (!ops::WriteAll(file.get(), pending.data(), pending.size())) {
       ops::StopFor(errno, true, "cannot write", dosName);
     }
     pending.clear();
@@ -84,16 +83,16 @@ struct ReplacementFile::State {
     temporaryPath = temporary;
     // Creating with O_EXCL opens nothing that is there already; only when
     // something is (EEXIST) is it removed and the file created once more.
-    fd = ops::CreateTemporary(temporary);
-    if (fd < 0 && errno == EEXIST) {
+    file = ops::Descriptor(ops::CreateTemporary(temporary));
+    if (!file.IsOpen() && errno == EEXIST) {
       if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
         const int error = errno;
         RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName,
                          error);
       }
-      fd = ops::CreateTemporary(temporary);
+      file = ops::Descriptor(ops::CreateTemporary(temporary));
     }
-    if (fd < 0) {
+    if (!file.IsOpen()) {
       const int error = errno;
       // Nothing of ours is there to remove.
       temporaryPath.clear();
@@ -107,7 +106,7 @@ struct ReplacementFile::State {
   // made 0600, so a step that may not be taken leaves it narrower, never
   // wider, than the old file.
   void TakeOverAttributes() {
-    const int error = ops::TakeOverAttributes(fd, targetPath, oldExists ? &old : nullptr);
+    const int error = ops::TakeOverAttributes(file.get(), targetPath, oldExists ? &old : nullptr);
     if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   }
 
@@ -139,7 +138,7 @@ ReplacementFile ReplacementFile::Create(std::string_view dosName, std::string_vi
 }
 
 void ReplacementFile::WriteLine(std::string_view line) {
-  if (!state_ || state_->fd < 0) return;
+  if (!state_ || !state_->file.IsOpen()) return;
   State& s = *state_;
   s.pending.append(line);
   s.pending.append("\r\n");
@@ -147,23 +146,21 @@ void ReplacementFile::WriteLine(std::string_view line) {
 }
 
 void ReplacementFile::WriteBytes(std::string_view bytes) {
-  if (!state_ || state_->fd < 0) return;
+  if (!state_ || !state_->file.IsOpen()) return;
   State& s = *state_;
   s.pending.append(bytes);
   if (s.pending.size() >= kBufferSize) s.Flush();
 }
 
 void ReplacementFile::Prepare() {
-  if (!state_ || state_->fd < 0) return;
+  if (!state_ || !state_->file.IsOpen()) return;
   State& s = *state_;
   s.Flush();
   // Attributes first, so that the flush carries them to disk with the
   // content before the rename makes the file the message.
   s.TakeOverAttributes();
-  if (ops::Sync(s.fd) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
-  const int closed = ::close(s.fd);
-  s.fd = -1;
-  if (closed != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  if (ops::Sync(s.file.get()) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  if (s.file.Close() != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
 }
 
 bool ReplacementFile::StillReplaces(const FileIdentity& read) {

@@ -2,10 +2,10 @@
 #include "platform/files/text_file.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/files/file_operations.h"
 
@@ -21,11 +21,11 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 struct TextReader::State {
-  State(std::string_view name, int openFd, ReadMode readMode, std::size_t lineCapacity)
-      : dosName(name), fd(openFd), mode(readMode), capacity(lineCapacity) {}
+  State(std::string_view name, ops::Descriptor opened, ReadMode readMode, std::size_t lineCapacity)
+      : dosName(name), file(std::move(opened)), mode(readMode), capacity(lineCapacity) {}
 
   std::string dosName;
-  int fd = -1;
+  ops::Descriptor file;
   ReadMode mode = ReadMode::kOrdinary;
   std::size_t capacity = 255;
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
@@ -34,15 +34,11 @@ struct TextReader::State {
   bool noMoreBytes = false;  // the file's last byte is in the buffer
   bool stoppedAtCtrlZ = false;
 
-  ~State() {
-    if (fd >= 0) ::close(fd);
-  }
-
   // Whether a byte is at `position`, reading the next block when needed.
   bool HasByte() {
     if (position < length) return true;
-    if (noMoreBytes || fd < 0) return false;
-    const ssize_t got = ops::Read(fd, buffer.get(), kBufferSize);
+    if (noMoreBytes || !file.IsOpen()) return false;
+    const ssize_t got = ops::Read(file.get(), buffer.get(), kBufferSize);
     if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
     position = 0;
     length = static_cast<std::size_t>(got);
@@ -73,15 +69,15 @@ TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
 
 TextReader TextReader::Open(std::string_view dosName, ReadMode mode, std::size_t capacity) {
-  const int fd = ops::OpenForReading(dosName, false);
-  return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
+  return TextReader(
+      std::make_unique<State>(dosName, ops::OpenForReading(dosName, false), mode, capacity));
 }
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosName, ReadMode mode,
                                               std::size_t capacity) {
-  const int fd = ops::OpenForReading(dosName, true);
-  if (fd < 0) return std::nullopt;
-  return TextReader(std::make_unique<State>(dosName, fd, mode, capacity));
+  ops::Descriptor file = ops::OpenForReading(dosName, true);
+  if (!file.IsOpen()) return std::nullopt;
+  return TextReader(std::make_unique<State>(dosName, std::move(file), mode, capacity));
 }
 
 bool TextReader::AtEnd() {
@@ -128,9 +124,8 @@ void TextReader::ReadLine(std::string& line) {
 }
 
 void TextReader::Close() {
-  if (state_ && state_->fd >= 0) {
-    ::close(state_->fd);
-    state_->fd = -1;
+  if (state_ && state_->file.IsOpen()) {
+    state_->file.Close();
     state_->position = state_->length = 0;
   }
 }
