@@ -4,8 +4,6 @@
 // output.
 #include "app/driver.h"
 
-#include <algorithm>
-
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
@@ -13,7 +11,6 @@
 #include "echodata/route_table.h"
 #include "host/configuration.h"
 #include "host/settings.h"
-#include "platform/files/kept_files.h"
 #include "platform/files/line_stream.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
@@ -21,6 +18,7 @@
 #include "report/control_scan.h"
 #include "report/run_setup.h"
 #include "undo/kept_runs.h"
+#include "undo/kept_scan.h"
 
 namespace vantrel {
 
@@ -50,23 +48,8 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
   DrawBarCaptions();
 
   StatusDisplay display(CountRoutedEchoes(settings));
-  KeptOriginals keeping(settings, keepLimit, LocalDateTimeStamp());
-  ScanOutcome outcome;
-  try {
-    outcome = ScanControlFile(settings, options, RunMode::kNormal, display, &keeping, nullptr);
-  } catch (...) {
-    // What was kept goes to disk at any end; the first end is the one told.
-    try {
-      keeping.Flush();
-    } catch (...) {
-    }
-    throw;
-  }
-  keeping.Flush();
-  const bool rewroteSomething = std::any_of(
-      outcome.results.begin(), outcome.results.end(),
-      [](const ReportResult& result) { return result.outcome == ReportOutcome::kRebuilt; });
-  if (rewroteSomething) keeping.Prune();
+  const ScanOutcome outcome =
+      ScanKeepingOriginals(settings, options, RunMode::kNormal, keepLimit, display, nullptr);
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -93,7 +76,7 @@ ScanOutcome DryRun(const Settings& settings, const RunOptions& options) {
   CountRoutedEchoes(settings);
   SilentProgress silent;
   StandardOutputSink shown;
-  return ScanControlFile(settings, options, RunMode::kDryRun, silent, nullptr, &shown);
+  return ScanKeepingOriginals(settings, options, RunMode::kDryRun, 0, silent, &shown);
 }
 
 }  // namespace

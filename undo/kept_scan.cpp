@@ -1,0 +1,36 @@
+// A run's scan with its originals kept (see kept_scan.h).
+#include "undo/kept_scan.h"
+
+#include <algorithm>
+
+#include "platform/files/kept_files.h"
+#include "undo/kept_runs.h"
+
+namespace vantrel {
+
+ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& options, RunMode mode,
+                                 int keepLimit, Progress& progress, ByteSink* shown) {
+  if (mode == RunMode::kDryRun) {
+    return ScanControlFile(settings, options, mode, progress, nullptr, shown);
+  }
+  KeptOriginals keeping(settings, keepLimit, LocalDateTimeStamp());
+  ScanOutcome outcome;
+  try {
+    outcome = ScanControlFile(settings, options, mode, progress, &keeping, shown);
+  } catch (...) {
+    // What was kept goes to disk at any end; the first end is the one told.
+    try {
+      keeping.Flush();
+    } catch (...) {
+    }
+    throw;
+  }
+  keeping.Flush();
+  const bool rewroteSomething = std::any_of(
+      outcome.results.begin(), outcome.results.end(),
+      [](const ReportResult& result) { return result.outcome == ReportOutcome::kRebuilt; });
+  if (rewroteSomething) keeping.Prune();
+  return outcome;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+// A run's scan with the originals it replaces kept for an undo. The life
+// cycle of one run's keeping, in this order:
+//
+//   KeptOriginals keeping(...)    before the scan; nothing made yet
+//   ScanControlFile(..., &keeping, ...)
+//     keeping.Keep(report)        by each commit, before its rename
+//   keeping.Flush()               at any end of the scan, thrown or not
+//   keeping.Prune()               only after a scan that rewrote something
+//
+// A dry run keeps nothing and runs the scan alone.
+#pragma once
+
+#include "host/progress.h"
+#include "host/run_options.h"
+#include "host/settings.h"
+#include "platform/files/line_stream.h"
+#include "report/control_scan.h"
+#include "report/run_setup.h"
+
+namespace vantrel {
+
+// The scan of a run in `mode`, keeping up to `keepLimit` runs (a normal
+// run) or nothing (a dry run, whose new texts go to `shown`).
+ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& options, RunMode mode,
+                                 int keepLimit, Progress& progress, ByteSink* shown);
+
+}  // namespace vantrel
