@@ -70,7 +70,7 @@ std::optional<std::string> DayLimit(std::string_view answer) {
   return std::string(answer);
 }
 
-std::optional<std::string> HostVersion(std::string_view answer) {
+std::optional<std::string> VersionAnswer(std::string_view answer) {
   const std::string_view version = answer.substr(0, 2);
   if (version != "15" && version != "16") return std::nullopt;
   if (answer.size() > 2 && answer[2] != '.') return std::nullopt;
@@ -119,10 +119,11 @@ void AskQuestions(Settings& settings) {
                            "At what day limit do you want an echo to be shown as a problem? ",
                            DayLimit,
                            "Please answer with a number of days from 0 to 32767"});
-  settings.hostVersion = Ask({{},
-                              "For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") ",
-                              HostVersion,
-                              "Please answer 15 or 16"});
+  settings.hostVersion =
+      HostVersionNamed(Ask({{},
+                            "For use with GT15.xx or GT16.xx? (answer \"15\" or \"16\") ",
+                            VersionAnswer,
+                            "Please answer 15 or 16"}));
   WriteLine("Thankyou for using Vantrel");
 }
 
@@ -134,7 +135,7 @@ void WriteSettingsFile(const Settings& settings, const std::string& name) {
   cnf.WriteLine("OD=" + UpperCase(settings.dayLimit));
   cnf.WriteLine("RF=" + UpperCase(settings.routingFileName));
   cnf.WriteLine("MD=" + UpperCase(settings.mailDrive));
-  cnf.WriteLine("VE=" + settings.hostVersion);
+  cnf.WriteLine("VE=" + std::string(VersionNumber(settings.hostVersion)));
   cnf.Commit();
 }
 

@@ -39,20 +39,14 @@ void CheckSettings(const Settings& s) {
   RequireFits(s.mailDrive, "mailDrive");
   RequireFits(s.net, "net");
   RequireFits(s.node, "node");
-  RequireFits(s.hostVersion, "hostVersion");
   RequireFits(s.messageBase, "messageBase");
   RequireFits(s.hostBaseDir, "hostBaseDir");
   RequireFits(s.gtPath, "gtPath");
-  RequireFits(s.messageExt, "messageExt");
 }
 
 // What a completed start-up always gives, whatever the files held.
 void CheckLoaded(const Settings& s) {
   Require(s.net.size() == 3 && s.node.size() == 3, "net or node not 3 characters");
-  const std::string expectedExt = s.hostVersion == "15"   ? ".MSG"
-                                  : s.hostVersion == "16" ? ".MES"
-                                                          : "";
-  Require(s.messageExt == expectedExt, "message extension does not follow the host version");
 }
 
 void CheckEchoList(const EchoList& list, std::string_view extraTag) {

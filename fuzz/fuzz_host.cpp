@@ -151,12 +151,11 @@ Settings FuzzHost::MakeSettings(std::string_view hostVersion) const {
   settings.mailDrive = "M";
   settings.net = kNet;
   settings.node = kNode;
-  settings.hostVersion = hostVersion;
+  settings.hostVersion = HostVersionNamed(hostVersion);
   settings.messageDirFile = root() + "\\GTMDIR.BBS";
   settings.messageBase = root() + "/BASE";
   settings.hostBaseDir = root();
   settings.gtPath = root();
-  settings.messageExt = hostVersion == "16" ? ".MES" : ".MSG";
   settings.echoListPath = root() + "\\ECHOLIST.BBS";
   return settings;
 }

@@ -51,7 +51,7 @@ void ApplySettingsLine(std::string_view line, Settings& settings) {
   if (StartsWithKey(line, "RF")) settings.routingFileName = FromColumn(line, 4);
   if (StartsWithKey(line, "MD")) settings.mailDrive = FromColumn(line, 4);
   if (StartsWithKey(line, "OD")) settings.dayLimit = FromColumn(line, 4);
-  if (StartsWithKey(line, "VE")) settings.hostVersion = FromColumn(line, 4);
+  if (StartsWithKey(line, "VE")) settings.hostVersion = HostVersionNamed(FromColumn(line, 4));
 }
 
 // One line of SCHEDULE.BBS: only the NET and NODE lines matter.
@@ -78,7 +78,6 @@ std::string CheckedGtPath() {
 void LoadSettings(Settings& settings) {
   ReadSettingsFile(settings);
   ReadHostFiles(settings);
-  ChooseMessageExt(settings);
 }
 
 void ReadSettingsFile(Settings& settings) {
@@ -135,16 +134,6 @@ void ReadHostFiles(Settings& settings) {
       found = true;
     }
   });
-}
-
-void ChooseMessageExt(Settings& settings) {
-  if (IsGt15(settings)) {
-    settings.messageExt = ".MSG";
-  } else if (IsGt16(settings)) {
-    settings.messageExt = ".MES";
-  } else {
-    settings.messageExt = "";
-  }
 }
 
 void SetEchoListPath(Settings& settings) { settings.echoListPath = EchoListFile(settings).str(); }

@@ -18,11 +18,10 @@ inline constexpr std::string_view kGtPathMissing = "Please define GTPATH and re-
 // existing directory. Each failure is a FatalError.
 std::string CheckedGtPath();
 
-// ReadSettingsFile, ReadHostFiles and ChooseMessageExt, in this order.
+// ReadSettingsFile, then ReadHostFiles.
 void LoadSettings(Settings& settings);
 void ReadSettingsFile(Settings& settings);
 void ReadHostFiles(Settings& settings);
-void ChooseMessageExt(Settings& settings);
 // echoListPath: GTPATH + "\ECHOLIST.BBS", whole.
 void SetEchoListPath(Settings& settings);
 

@@ -47,7 +47,7 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
     // The first selected report builds the tables, is announced, and only
     // then are the settings checked (so the echo list's halt comes first).
     if (!tables) tables = BuildTables(settings, options, progress);
-    progress.Status("Copying " + settings.messageExt.str() + " file to work area");
+    progress.Status("Copying " + MessageExtension(settings) + " file to work area");
     if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
     ReportResult result = RewriteReport(*setup, *tables, progress, keeping, shown, record, index);
     if (result.outcome != ReportOutcome::kLeftUnchanged && !dryRun) {

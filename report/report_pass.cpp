@@ -82,7 +82,7 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
   }
   std::string digits = std::to_string(where.fileNumber);
   if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-  where.leafName = digits + settings.messageExt.str();
+  where.leafName = digits + MessageExtension(settings);
   where.dosName = MessageFile(settings, where.leafName).str();
   return where;
 }
@@ -135,7 +135,7 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   }
   progress_.Status("Processing extracted section");
   if (reading.echoListGone) HaltWithoutEchoList();
-  progress_.Status("Re-building " + settings_.messageExt.str() + " file");
+  progress_.Status("Re-building " + MessageExtension(settings_) + " file");
   if (setup_.mode == RunMode::kDryRun) {
     out.Show(*shown_, "==> " + result.messageFile + ", message " +
                           std::to_string(result.messageNumber) + " <==");
@@ -199,7 +199,7 @@ void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& readi
 // (nothing is replaced then).
 bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& result,
                           std::optional<LineStream>& message, NewMessage& out) {
-  progress_.Status("Deleting work files and replacing " + settings_.messageExt.str() + " file");
+  progress_.Status("Deleting work files and replacing " + MessageExtension(settings_) + " file");
   // The file is read to its end; Windows replaces no file that is open.
   const FileIdentity read = message->identity();
   const std::uint64_t oldHash = message->ReadHash();

@@ -292,8 +292,7 @@ TEST_F(SetupDialogueTest, WritesTheFileThatTheNextNormalRunReads) {
   EXPECT_EQ(settings.mailDrive.str(), "E");
   EXPECT_EQ(settings.routingFileName.str(), "ROUTE.BBS");
   EXPECT_EQ(settings.dayLimit.str(), "30");
-  EXPECT_EQ(settings.hostVersion.str(), "15");
-  EXPECT_EQ(settings.messageExt.str(), ".MSG");
+  EXPECT_EQ(settings.hostVersion, HostVersion::kGt15);
 }
 
 }  // namespace

@@ -84,36 +84,37 @@ TEST(LoadSettings, FillsEveryFieldFromACompleteHostTree) {
   EXPECT_EQ(s.routingFileName.str(), "ROUTE.BBS");
   EXPECT_EQ(s.dayLimit.str(), "30");
   EXPECT_EQ(s.mailDrive.str(), "D");
-  EXPECT_EQ(s.hostVersion.str(), "16");
+  EXPECT_EQ(s.hostVersion, HostVersion::kGt16);
   EXPECT_EQ(s.net.str(), "013");
   EXPECT_EQ(s.node.str(), "005");
   EXPECT_EQ(s.hostBaseDir.str(), "");
   EXPECT_EQ(s.messageDirFile, tree.root() + "\\GTMDIR.BBS");
   EXPECT_EQ(s.messageBase.str(), "C:\\GT\\MSGS");
-  EXPECT_EQ(s.messageExt.str(), ".MES");
 }
 
 TEST(ReadSettingsFile, AppliesTheKeyRulesOfVantrelCnf) {
   struct Case {
     std::string cnf;  // "\n" becomes CR LF
-    std::string routingFileName, dayLimit, mailDrive, hostVersion;
+    std::string routingFileName, dayLimit, mailDrive;
+    HostVersion hostVersion;
   };
   const std::string long50(50, 'r');
   const Case cases[] = {
-      {"od=30\nRF=ROUTE.BBS\nMD=D\nVE=16\n", "ROUTE.BBS", "30", "D", "16"},
-      {"", "ROUTING.BBS", "14", "", ""},
-      {"RF = ROUTE.BBS\n", "= ROUTE.BBS", "14", "", ""},
-      {"rfXroute.bbs\n", "route.bbs", "14", "", ""},
-      {"RFX=OTHER\n", "=OTHER", "14", "", ""},
-      {"Md=D:\\\n", "ROUTING.BBS", "14", "D:", ""},
-      {"VE=16 \n", "ROUTING.BBS", "14", "", "16 "},
-      {"VE=1234\n", "ROUTING.BBS", "14", "", "123"},
-      {"RF=FIRST.BBS\nRF=SECOND.BBS\n", "SECOND.BBS", "14", "", ""},
-      {"RF\nOD=\n", "", "", "", ""},
+      {"od=30\nRF=ROUTE.BBS\nMD=D\nVE=16\n", "ROUTE.BBS", "30", "D", HostVersion::kGt16},
+      {"", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
+      {"RF = ROUTE.BBS\n", "= ROUTE.BBS", "14", "", HostVersion::kUnknown},
+      {"rfXroute.bbs\n", "route.bbs", "14", "", HostVersion::kUnknown},
+      {"RFX=OTHER\n", "=OTHER", "14", "", HostVersion::kUnknown},
+      {"Md=D:\\\n", "ROUTING.BBS", "14", "D:", HostVersion::kUnknown},
+      {"VE=16 \n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
+      {"VE=1234\n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
+      {"VE=16\nVE=15\n", "ROUTING.BBS", "14", "", HostVersion::kGt15},
+      {"RF=FIRST.BBS\nRF=SECOND.BBS\n", "SECOND.BBS", "14", "", HostVersion::kUnknown},
+      {"RF\nOD=\n", "", "", "", HostVersion::kUnknown},
       {"RF=" + long50 + "\nOD=" + long50 + "\n", long50.substr(0, 40), long50.substr(0, 40), "",
-       ""},
-      {"; comment\nXX=1\n\nR\n  RF=INDENTED\n", "ROUTING.BBS", "14", "", ""},
-      {"OD=30\x1aOD=99\n", "ROUTING.BBS", "30", "", ""},
+       HostVersion::kUnknown},
+      {"; comment\nXX=1\n\nR\n  RF=INDENTED\n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
+      {"OD=30\x1aOD=99\n", "ROUTING.BBS", "30", "", HostVersion::kUnknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("VANTREL.CNF: " + c.cnf);
@@ -124,7 +125,7 @@ TEST(ReadSettingsFile, AppliesTheKeyRulesOfVantrelCnf) {
     EXPECT_EQ(s.routingFileName.str(), c.routingFileName);
     EXPECT_EQ(s.dayLimit.str(), c.dayLimit);
     EXPECT_EQ(s.mailDrive.str(), c.mailDrive);
-    EXPECT_EQ(s.hostVersion.str(), c.hostVersion);
+    EXPECT_EQ(s.hostVersion, c.hostVersion);
   }
 }
 
@@ -237,7 +238,7 @@ TEST(LoadSettings, FindsFilesWrittenInAnotherLetterCase) {
   tree.Write("base/GtMdIr.bbs", Dos("1 ~C:\\MSGS\n"));
   const Settings s = LoadOrFail();
   EXPECT_EQ(s.net.str(), "002");
-  EXPECT_EQ(s.messageExt.str(), ".MSG");
+  EXPECT_EQ(s.hostVersion, HostVersion::kGt15);
   EXPECT_EQ(s.messageDirFile, tree.root() + "\\BASE\\GTMDIR.BBS");
   EXPECT_EQ(s.messageBase.str(), "C:\\MSGS");
 }
@@ -334,19 +335,6 @@ TEST(LoadSettings, EndsWithARuntimeErrorWhenVantrelCnfIsThereButUnreadable) {
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, EndKind::kRuntimeError);
   EXPECT_NE(end->exitCode, 0);
-}
-
-TEST(ChooseMessageExt, KnowsOnlyTheExactVersions15And16) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"15", ".MSG"}, {"16", ".MES"}, {"16 ", ""}, {" 16", ""}, {"17", ""}, {"", ""},
-  };
-  for (const auto& [version, ext] : cases) {
-    SCOPED_TRACE(std::string("version '") + version + "'");
-    Settings settings;
-    settings.hostVersion = version;
-    ChooseMessageExt(settings);
-    EXPECT_EQ(settings.messageExt.str(), ext);
-  }
 }
 
 TEST(LoadSettings, UsesTheNamesBuiltFromAGtpathOf150CharactersWhole) {

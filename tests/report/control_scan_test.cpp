@@ -71,8 +71,7 @@ using Bars = std::vector<std::pair<std::int32_t, std::int32_t>>;
 // directory, and nothing but the host's own files may ever stand in it.
 struct ScanTree {
   explicit ScanTree(std::string_view version = "15") {
-    settings.hostVersion = version;
-    settings.messageExt = version == "16" ? ".MES" : ".MSG";
+    settings.hostVersion = HostVersionNamed(version);
     settings.messageBase = tree.root() + "/BASE";
     settings.gtPath = tree.root();
     settings.routingFileName = "ROUTING.BBS";
@@ -318,7 +317,6 @@ TEST(ScanControlFile, EndsWithoutAMessageBaseBeforeOpeningAnything) {
 
 TEST(ScanControlFile, UnknownHostVersionStopsOnlyAtTheFirstSelectedReport) {
   ScanTree host("");
-  host.settings.messageExt = ".MSG";
   const std::string skipped = MakeRecord({.subject = "Hello"});
   host.WriteControl(skipped);
   ASSERT_FALSE(host.Scan());

@@ -242,8 +242,7 @@ class Host {
     settings_.mailDrive = "M";
     settings_.net = "123";
     settings_.node = "045";
-    settings_.hostVersion = c.gt16 ? "16" : "15";
-    settings_.messageExt = c.gt16 ? ".MES" : ".MSG";
+    settings_.hostVersion = c.gt16 ? HostVersion::kGt16 : HostVersion::kGt15;
     settings_.messageBase = tree.Path("msgs");
     options_.showEchoNames = c.showEchoNames;
     options_.showNone = c.showNone;

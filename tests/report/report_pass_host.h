@@ -32,8 +32,7 @@ inline std::vector<std::string> NamesIn(const std::string& directory) {
 // GTMSGS nothing but the message files the test wrote.
 struct Host {
   explicit Host(std::string_view version = "15") {
-    settings.hostVersion = version;
-    settings.messageExt = version == "16" ? ".MES" : ".MSG";
+    settings.hostVersion = HostVersionNamed(version);
     settings.messageBase = tree.Path("BASE");
     settings.gtPath = tree.Path("GT");
     settings.echoListPath = tree.Path("GT/ECHOLIST.BBS");

@@ -39,8 +39,7 @@ using testing::RouteTheReport;
 
 TEST(LocateMessage, Gt15TakesTheMessageNumberAsItIs) {
   Settings settings;
-  settings.hostVersion = "15";
-  settings.messageExt = ".MSG";
+  settings.hostVersion = HostVersion::kGt15;
   settings.messageBase = "C:\\GT\\BASE";
   struct Case {
     std::uint16_t number;
@@ -61,8 +60,7 @@ TEST(LocateMessage, Gt15TakesTheMessageNumberAsItIs) {
 
 TEST(LocateMessage, Gt16PutsTenMessagesIntoEachFile) {
   Settings settings;
-  settings.hostVersion = "16";
-  settings.messageExt = ".MES";
+  settings.hostVersion = HostVersion::kGt16;
   struct Case {
     std::uint16_t number;
     std::string leafName;
@@ -171,7 +169,6 @@ TEST(ReportPass, EndsOnAnUnknownHostVersionBeforeWritingAnything) {
   for (const char* version : {"", "17", "1"}) {
     SCOPED_TRACE(version);
     Host host(version);
-    host.settings.messageExt = ".MSG";
     const std::string report = Dos(kMessageTop + kOldTable);
     host.WriteMessage("00012.MSG", report);
     const auto end = EndOf([&] { host.Rewrite(12); });

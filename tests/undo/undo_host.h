@@ -25,8 +25,7 @@ class UndoHost {
  public:
   UndoHost() {
     settings.messageBase = tree.Path("MSGS");
-    settings.hostVersion = "16";
-    settings.messageExt = ".MES";
+    settings.hostVersion = HostVersion::kGt16;
     tree.MakeDirectory("MSGS/GTMSGS");
   }
 
