@@ -9,22 +9,24 @@
 
 namespace vantrel {
 
-// What the commit of one report tells the keeping, just before its rename.
-struct ReportToKeep {
-  std::string messageHostPath;  // the message file as it is replaced
-  std::string messageFile;      // its DOS name in GTMSGS, e.g. "00001.MES"
+// One rewritten report as the undo journal records it (one line each,
+// undo/undo_journal.h) and the commit tells it to the keeping.
+struct JournalledReport {
+  std::string messageFile;  // DOS name in GTMSGS, e.g. "00001.MES"
   std::uint16_t messageNumber = 0;
-  std::uint32_t recordIndex = 0;
-  std::string oldSubject;     // the record's subject field before
-  std::uint64_t oldHash = 0;  // of the message file as it was read
-  std::uint64_t newHash = 0;  // of the replacement's bytes
+  std::uint32_t recordIndex = 0;  // record k of MESSAGE.CTL, counted from 0
+  std::string keptFile;           // name in the run's folder, given by the keeping
+  std::uint64_t oldHash = 0;      // of the message file before the rewrite
+  std::uint64_t newHash = 0;      // and after it
+  std::string oldSubject;         // the record's 31-byte subject field before
 };
 
 class ReportKeeper {
  public:
-  // Keeps the message file's present bytes before it is replaced; a
-  // failure ends the run, before the report is replaced.
-  virtual void Keep(const ReportToKeep& report) = 0;
+  // Keeps the present bytes of the message file at `messageHostPath`
+  // before it is replaced; a failure ends the run, before the report is
+  // replaced.
+  virtual void Keep(const std::string& messageHostPath, const JournalledReport& report) = 0;
 
  protected:
   ~ReportKeeper() = default;

@@ -206,15 +206,14 @@ bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& resul
   message.reset();
   const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
     if (keeping_ == nullptr) return;
-    ReportToKeep report;
-    report.messageHostPath = replaced;
+    JournalledReport report;
     report.messageFile = result.messageFile;
     report.messageNumber = result.messageNumber;
     report.recordIndex = static_cast<std::uint32_t>(result.recordIndex);
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
     report.oldHash = oldHash;
     report.newHash = newHash;
-    keeping_->Keep(report);
+    keeping_->Keep(replaced, report);
   };
   return out.Commit(read, keep);
 }

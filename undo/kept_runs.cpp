@@ -115,7 +115,7 @@ void KeptOriginals::StartFolder() {
   journal_->Append(JournalHeader());
 }
 
-void KeptOriginals::Keep(const ReportToKeep& report) {
+void KeptOriginals::Keep(const std::string& messageHostPath, const JournalledReport& report) {
   if (keepLimit_ == 0) return;
   if (!folder_) StartFolder();
   // Numbered in the journal's order: one message file may be replaced once
@@ -125,17 +125,12 @@ void KeptOriginals::Keep(const ReportToKeep& report) {
   const std::string keptName = number + report.messageFile;
   const HostPlace keptPlace = folder_->Child(keptName);
   const KeptFile kept =
-      KeepFile(report.messageHostPath, keptPlace.host.str(), report.oldHash, keptPlace.dos.str());
+      KeepFile(messageHostPath, keptPlace.host.str(), report.oldHash, keptPlace.dos.str());
   if (kept.copied) copiedFiles_.push_back(keptPlace.host.str());
 
-  JournalEntry entry;
-  entry.messageFile = report.messageFile;
-  entry.messageNumber = report.messageNumber;
-  entry.recordIndex = report.recordIndex;
+  JournalledReport entry = report;
   entry.keptFile = keptName;
   entry.oldHash = kept.hash;
-  entry.newHash = report.newHash;
-  entry.oldSubject = report.oldSubject;
   journal_->Append(JournalLine(entry));
 }
 

@@ -61,7 +61,7 @@ class KeptOriginals : public ReportKeeper {
   // Keeps the message file's present bytes and writes the journal line;
   // any failure ends the run with the run-time error stop, before the
   // report is replaced.
-  void Keep(const ReportToKeep& report) override;
+  void Keep(const std::string& messageHostPath, const JournalledReport& report) override;
   // Puts the kept files and the journal on disk; once, at any end of the
   // run.
   void Flush();

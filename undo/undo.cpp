@@ -15,14 +15,15 @@ namespace vantrel {
 
 namespace {
 
-std::string ReportName(const JournalEntry& entry) {
+std::string ReportName(const JournalledReport& entry) {
   return entry.messageFile + ", message " + std::to_string(entry.messageNumber);
 }
 
 // Whether `hash` is the message file as it was before `entry` or before an
 // earlier report of the same file: an undo stopped midway may have taken
 // the file back further than this report.
-bool IsOldBytes(const std::vector<JournalEntry>& entries, std::size_t entry, std::uint64_t hash) {
+bool IsOldBytes(const std::vector<JournalledReport>& entries, std::size_t entry,
+                std::uint64_t hash) {
   for (std::size_t i = 0; i <= entry; ++i) {
     if (entries[i].messageFile == entries[entry].messageFile && entries[i].oldHash == hash) {
       return true;
@@ -33,9 +34,9 @@ bool IsOldBytes(const std::vector<JournalEntry>& entries, std::size_t entry, std
 
 // Gives report `index` of the journal back; false when something has
 // changed since the run.
-bool UndoReport(const std::vector<JournalEntry>& entries, std::size_t index,
+bool UndoReport(const std::vector<JournalledReport>& entries, std::size_t index,
                 const HostPlace& folder, const Settings& settings, RecordFile& controlFile) {
-  const JournalEntry& entry = entries[index];
+  const JournalledReport& entry = entries[index];
   const HostPlace kept = folder.Child(entry.keptFile);
   if (HashOfFile(kept.host.str(), kept.dos.str()) != entry.oldHash) return false;
 

@@ -69,10 +69,10 @@ std::vector<std::string_view> Words(std::string_view line) {
   }
 }
 
-std::optional<JournalEntry> EntryOf(std::string_view line) {
+std::optional<JournalledReport> EntryOf(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
   if (words.size() != 7) return std::nullopt;
-  JournalEntry entry;
+  JournalledReport entry;
   const auto number = NumberOf<std::uint16_t>(words[1]);
   const auto index = NumberOf<std::uint32_t>(words[2]);
   const auto oldHash = ParseHashText(words[4]);
@@ -96,7 +96,7 @@ std::optional<JournalEntry> EntryOf(std::string_view line) {
 
 std::string JournalHeader() { return std::string(kHeader) + "\r\n"; }
 
-std::string JournalLine(const JournalEntry& entry) {
+std::string JournalLine(const JournalledReport& entry) {
   return entry.messageFile + ' ' + std::to_string(entry.messageNumber) + ' ' +
          std::to_string(entry.recordIndex) + ' ' + entry.keptFile + ' ' + HashText(entry.oldHash) +
          ' ' + HashText(entry.newHash) + ' ' + HexOf(entry.oldSubject) + "\r\n";
@@ -115,7 +115,7 @@ Journal ParseJournal(std::string_view text) {
       if (line != kHeader) journal.unreadableLines.push_back(number);
       continue;
     }
-    if (std::optional<JournalEntry> entry = EntryOf(line)) {
+    if (std::optional<JournalledReport> entry = EntryOf(line)) {
       journal.entries.push_back(std::move(*entry));
     } else {
       journal.unreadableLines.push_back(number);

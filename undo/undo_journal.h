@@ -10,27 +10,19 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel {
+#include "report/report_keeper.h"
 
-struct JournalEntry {
-  std::string messageFile;  // DOS name in GTMSGS, e.g. "00001.MES"
-  std::uint16_t messageNumber = 0;
-  std::uint32_t recordIndex = 0;  // record k of MESSAGE.CTL, counted from 0
-  std::string keptFile;           // name in the run's folder
-  std::uint64_t oldHash = 0;      // of the message file before the rewrite
-  std::uint64_t newHash = 0;      // and after it
-  std::string oldSubject;         // the record's 31-byte subject field before
-};
+namespace vantrel {
 
 // The journal's first line, and an entry's line, each with its CR LF.
 std::string JournalHeader();
-std::string JournalLine(const JournalEntry& entry);
+std::string JournalLine(const JournalledReport& entry);
 
 // A journal read back: the entries in file order, and the numbers (from 1)
 // of the lines that are not a well-formed header or entry, such as a line
 // cut short by a power loss.
 struct Journal {
-  std::vector<JournalEntry> entries;
+  std::vector<JournalledReport> entries;
   std::vector<int> unreadableLines;
 };
 Journal ParseJournal(std::string_view text);

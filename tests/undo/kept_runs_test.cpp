@@ -105,10 +105,10 @@ TEST(KeptOriginals, KeepsEachReplacementsOldBytesAndItsJournalLine) {
   EXPECT_EQ(host.tree.Read(folder + "000002-00001.MES"), "version 1\r\n");
   const std::string subject1 = UndoHost::Record(1, "ECHOMAIL REPORT").substr(65, 31);
   const std::string subject2 = UndoHost::Record(2, "123/045 - ECHOMAIL REPORT").substr(65, 31);
-  JournalEntry first{
+  JournalledReport first{
       "00001.MES", 1, 0, "000001-00001.MES", HashOf("version 0\r\n"), HashOf("version 1\r\n"),
       subject1};
-  JournalEntry second{
+  JournalledReport second{
       "00001.MES", 2, 1, "000002-00001.MES", HashOf("version 1\r\n"), HashOf("version 2\r\n"),
       subject2};
   EXPECT_EQ(host.tree.Read(folder + "JOURNAL.TXT"),

@@ -8,8 +8,8 @@
 namespace vantrel {
 namespace {
 
-JournalEntry Entry() {
-  JournalEntry entry;
+JournalledReport Entry() {
+  JournalledReport entry;
   entry.messageFile = "00002.MES";
   entry.messageNumber = 12;
   entry.recordIndex = 7;
@@ -33,8 +33,8 @@ TEST(UndoJournal, ReadsBackEveryField) {
   const Journal journal = ParseJournal(JournalHeader() + kLine + kLine);
   EXPECT_TRUE(journal.unreadableLines.empty());
   ASSERT_EQ(journal.entries.size(), 2u);
-  const JournalEntry& entry = journal.entries[1];
-  const JournalEntry expected = Entry();
+  const JournalledReport& entry = journal.entries[1];
+  const JournalledReport expected = Entry();
   EXPECT_EQ(entry.messageFile, expected.messageFile);
   EXPECT_EQ(entry.messageNumber, expected.messageNumber);
   EXPECT_EQ(entry.recordIndex, expected.recordIndex);
