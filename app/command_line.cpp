@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/version.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -94,6 +95,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   return line;
 }
+
+std::string VersionLine() { return "vantrel " + std::string(kVersion); }
 
 std::string UsageText() {
   std::string text =

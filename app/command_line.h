@@ -15,7 +15,6 @@ enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUndo, kUsageError };
 
 // The exit code of a usage error (BSD's EX_USAGE).
 inline constexpr int kUsageErrorExitCode = 64;
-inline constexpr std::string_view kVersionLine = "vantrel 1.04";
 
 struct CommandLine {
   CommandAction action = CommandAction::kRun;
@@ -35,5 +34,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The text of --help: the words, the options, the environment, the exit
 // codes; every line ends with "\n".
 std::string UsageText();
+
+// The line of --version, "vantrel" and the version.
+std::string VersionLine();
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/version.h"
 #include "platform/screen/screen.h"
 #include "support/text.h"
 
@@ -10,7 +11,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kBanner = "<< Vantrel v1.04 >>";
 constexpr std::string_view kCredit = "Vantrel - echomail report rewriter for GT hosts";
 
 std::string Line80(std::string_view text) { return Centre(text, kScreenColumns, ' ', ' '); }
@@ -24,7 +24,7 @@ void DrawErrorScreen(Screen& screen, std::string_view message) {
   screen.Clear();
 
   screen.SetColours(kWhite, kRed);
-  screen.Write(Line80(kBanner));
+  screen.Write(Line80("<< Vantrel v" + std::string(kVersion) + " >>"));
 
   // Rows 2 to 11; the cursor ends at column 1, row 12.
   screen.SetColours(kLightGrey, kBlack);

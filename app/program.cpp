@@ -43,7 +43,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
       StandardOutput() << UsageText() << std::flush;
       return 0;
     case CommandAction::kVersion:
-      StandardOutput() << kVersionLine << '\n' << std::flush;
+      StandardOutput() << VersionLine() << '\n' << std::flush;
       return 0;
     case CommandAction::kRun:
     case CommandAction::kSetup:

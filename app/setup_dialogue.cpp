@@ -13,6 +13,7 @@
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
 #include "platform/screen/console.h"
+#include "support/decimal_digits.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -30,7 +31,6 @@ void WriteLine(std::string_view text) {
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The typed line without the blanks (and tabs) before and after it.
 std::string_view Trimmed(std::string_view text) {
@@ -55,17 +55,9 @@ std::optional<std::string> RoutingFileName(std::string_view answer) {
 }
 
 std::optional<std::string> DayLimit(std::string_view answer) {
-  if (answer.empty() || answer.size() > kMaxDayLimitDigits) return std::nullopt;
-  for (char c : answer) {
-    if (!IsDigit(c)) return std::nullopt;
-  }
   // Leading zeros are allowed and kept; the value must still fit.
-  const std::size_t firstSignificant = answer.find_first_not_of('0');
-  if (firstSignificant != std::string_view::npos) {
-    const std::string_view significant = answer.substr(firstSignificant);
-    if (significant.size() > 5 || std::stoi(std::string(significant)) > kMaxDayLimit) {
-      return std::nullopt;
-    }
+  if (answer.size() > kMaxDayLimitDigits || !DecimalValue<int>(answer, kMaxDayLimit)) {
+    return std::nullopt;
   }
   return std::string(answer);
 }

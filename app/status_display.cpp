@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/version.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
 #include "support/text.h"
@@ -27,7 +28,7 @@ void DrawTitleBox() {
   DrawGrowingBox(8, 6, 72, 18, kDoubleVerticals, kRed, kBlack);
   screen.MoveCursor(9, 6);
   screen.SetColours(kWhite, kBlack);
-  screen.Write(" Vantrel v1.04 ");
+  screen.Write(" Vantrel v" + std::string(kVersion) + " ");
   PresentScreen();
 }
 

@@ -11,7 +11,8 @@
 namespace vantrel {
 
 // Light grey on black, growth delay 197, the title box (8,6)-(72,18) in
-// style 3, red on black, and " Vantrel v1.04 " in white from column 9, row 6.
+// style 3, red on black, and " Vantrel v" with the version in white from
+// column 9, row 6.
 void DrawTitleBox();
 // The status box and the two bar boxes (growth delay 197).
 void DrawStatusBoxes();

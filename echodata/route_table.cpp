@@ -39,7 +39,7 @@ TextReader OpenRoutingFile(const Settings& settings) {
 // Follows the section lines: a line that is, blanks aside, ROUTING
 // INSTRUCTIONS opens a section and one that is END closes it.
 void TrackSection(std::string_view line, bool& inSection) {
-  std::string stripped = Strip(line, 'B', ' ');
+  std::string stripped = TrimBlanks(line);
   if (stripped == kSectionStart) inSection = true;
   if (stripped == kSectionEnd) inSection = false;
 }

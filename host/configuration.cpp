@@ -119,6 +119,11 @@ void ReadHostFiles(Settings& settings) {
   std::optional<TextReader> messageDirs =
       TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
   if (!messageDirs) {
+    // The second try, in GTPATH and in this mixed case, is the one the
+    // program has always made: kept so that a host whose base directory
+    // lacks the file still runs, and the name in a later message is the
+    // same as ever. Names are matched without regard to case, so it finds
+    // GTMDIR.BBS as well.
     settings.messageDirFile = MessageDirFileSecondTry(settings).str();
     messageDirs = TextReader::TryOpen(settings.messageDirFile, ReadMode::kOrdinary, kLineCapacity);
     if (!messageDirs) FatalError("Sorry! I cannot find GTMDIR.BBS");

@@ -19,7 +19,7 @@ constexpr std::size_t kSubjectCapacity = ControlRecord::kFieldWidth - 1;
 // A name field as the selection compares it: case and surrounding blanks
 // do not count.
 std::string NameOf(const ControlRecord& record, std::size_t offset) {
-  return Strip(UpperCase(CharsToText(record.Field(offset))), 'B', ' ');
+  return TrimBlanks(UpperCase(CharsToText(record.Field(offset))));
 }
 
 }  // namespace
@@ -51,8 +51,7 @@ bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSub
   if (NameOf(record, ControlRecord::kSecondNameOffset) != "SYSOP") return false;
   if ((record.flags() & kLeaveAloneFlagLow) != 0) return false;
   // The subject keeps its letter case.
-  const std::string subject =
-      Strip(CharsToText(record.Field(ControlRecord::kSubjectOffset)), 'B', ' ');
+  const std::string subject = TrimBlanks(CharsToText(record.Field(ControlRecord::kSubjectOffset)));
   if (subject != reportSubject && subject != "ECHOMAIL REPORT") return false;
   if ((record.flags() & kLeaveAloneFlagHigh) != 0) return false;
   return record.firstByte() == 0;

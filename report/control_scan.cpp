@@ -25,6 +25,9 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
   LockedControlFile control = OpenLockedControlFile(
       settings, dryRun ? ControlAccess::kReadOnly : ControlAccess::kReadWrite);
   std::optional<RecordFile>& controlFile = control.file;
+  // The bar's total comes from a directory search, as it always has, not
+  // from the open file: it only scales the bar (the loop goes by whole
+  // records), and a run keeps making the file operations it always made.
   const std::optional<DirectoryEntry> entry = FindFirstEntry(ControlFile(settings).str());
   const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
 
@@ -47,6 +50,8 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
     // The first selected report builds the tables, is announced, and only
     // then are the settings checked (so the echo list's halt comes first).
     if (!tables) tables = BuildTables(settings, options, progress);
+    // There is no work area any more; the status texts of a report's steps
+    // are the program's own on purpose, kept for the sysops who know them.
     progress.Status("Copying " + MessageExtension(settings) + " file to work area");
     if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
     ReportResult result = RewriteReport(*setup, *tables, progress, keeping, shown, record, index);

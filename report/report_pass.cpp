@@ -199,6 +199,8 @@ void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& readi
 // (nothing is replaced then).
 bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& result,
                           std::optional<LineStream>& message, NewMessage& out) {
+  // No work files are left to delete: the text is the program's own on
+  // purpose, kept for the sysops who know it.
   progress_.Status("Deleting work files and replacing " + MessageExtension(settings_) + " file");
   // The file is read to its end; Windows replaces no file that is open.
   const FileIdentity read = message->identity();

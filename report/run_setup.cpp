@@ -9,6 +9,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/program_end.h"
 #include "support/day_numbers.h"
+#include "support/decimal_digits.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -21,14 +22,7 @@ bool IsNumberOfDays(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) return false;
   if (text[i] == '+') ++i;
-  if (i == text.size()) return false;
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-    if (value > 32767) return false;
-  }
-  return true;
+  return DecimalValue<int>(text.substr(i), 32767).has_value();
 }
 
 }  // namespace

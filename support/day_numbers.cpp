@@ -6,13 +6,13 @@
 // year through the 1978..2077 window on the way.
 #include "support/day_numbers.h"
 
-#include "support/date_texts.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 
+#include "support/date_texts.h"
+#include "support/decimal_digits.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -21,8 +21,6 @@ namespace {
 
 // The widest any day, month or year piece of a date text can be.
 constexpr std::size_t kPieceCapacity = 4;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal piece with a "0" in front of values below 10, cut to its
 // capacity.
@@ -56,7 +54,7 @@ char NthDigit(std::string_view text, int n) {
   if (text.empty()) return '\0';
   int count = 0;
   for (char c : text) {
-    if (IsDigit(c) && ++count == n) return c;
+    if (IsDecimalDigit(c) && ++count == n) return c;
   }
   return text.back();
 }
@@ -154,24 +152,13 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// The value of `text` when it is nothing but decimal digits.
-std::optional<int> DigitsValue(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 std::optional<CalendarDate> DateOfIsoText(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const std::optional<int> year = DigitsValue(text.substr(0, 4));
-  const std::optional<int> month = DigitsValue(text.substr(5, 2));
-  const std::optional<int> day = DigitsValue(text.substr(8, 2));
+  const std::optional<int> year = DecimalValue<int>(text.substr(0, 4));
+  const std::optional<int> month = DecimalValue<int>(text.substr(5, 2));
+  const std::optional<int> day = DecimalValue<int>(text.substr(8, 2));
   if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
       *day > DaysInMonth(*year, *month)) {
     return std::nullopt;
@@ -181,7 +168,7 @@ std::optional<CalendarDate> DateOfIsoText(std::string_view text) {
 
 std::optional<int> YearsOfText(std::string_view text) {
   if (text.size() > 2) return std::nullopt;
-  return DigitsValue(text);
+  return DecimalValue<int>(text);
 }
 
 CalendarDate YearsBefore(CalendarDate date, int years) {

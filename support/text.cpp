@@ -1,5 +1,5 @@
 // Text routines on byte strings: cutting columns, blank-separated words,
-// stripping, centring and repeating, and NUL-terminated record fields.
+// stripping and centring, and NUL-terminated record fields.
 //
 // Positions are 1-based throughout, as the callers count columns; the
 // routines translate to 0-based indexes only where they touch the bytes.
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+
+#include "support/decimal_digits.h"
 
 namespace vantrel {
 
@@ -174,17 +176,6 @@ std::string Centre(std::string_view text, int width, char leftFill, char rightFi
   return result;
 }
 
-std::string Replicate(std::string_view text, int n) {
-  const std::string_view t = Cut(text);
-  n = std::clamp(n, 0, kMaxLength);
-  if (t.empty() || n == 0) return std::string();
-  const std::size_t total = std::min(kTextCapacity, t.size() * static_cast<std::size_t>(n));
-  std::string result;
-  result.reserve(total);
-  while (result.size() < total) result.append(t.substr(0, total - result.size()));
-  return result;
-}
-
 std::string CharsToText(std::string_view field) {
   const std::string_view t = Cut(field);
   return LeftChars(t, PosFrom(t, std::string_view("\0", 1), 1) - 1);
@@ -215,16 +206,10 @@ std::int16_t ReadSignedNumber(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) return 0;  // no digits at all
-  // 32768 is the largest magnitude any 16-bit value has; stop counting there.
-  constexpr long kLimit = 32768;
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return 0;
-    value = std::min(kLimit + 1, value * 10 + (c - '0'));
-  }
-  if (negative) value = -value;
+  // 32768 is the largest magnitude any 16-bit value has.
+  const std::optional<long> magnitude = DecimalValue<long>(text.substr(i), 32768);
+  if (!magnitude) return 0;  // no digits, another byte, or larger still
+  const long value = negative ? -*magnitude : *magnitude;
   if (value < std::numeric_limits<std::int16_t>::min() ||
       value > std::numeric_limits<std::int16_t>::max()) {
     return 0;

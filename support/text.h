@@ -28,6 +28,8 @@ std::string UpperCase(std::string_view text);
 // Removes the run of `ch` at the beginning (mode L/l), end (T/t) or both
 // ends (B/b); any other mode returns the text unchanged.
 std::string Strip(std::string_view text, char mode, char ch);
+// The text without the blanks at both ends.
+inline std::string TrimBlanks(std::string_view text) { return Strip(text, 'B', ' '); }
 std::string LeftChars(std::string_view text, int n);
 std::string RightChars(std::string_view text, int n);
 std::string MidChars(std::string_view text, int start, int count);
@@ -39,7 +41,6 @@ int WordStart(std::string_view text, int n);
 std::string WordAt(std::string_view text, int n);
 int WordCount(std::string_view text);
 std::string Centre(std::string_view text, int width, char leftFill, char rightFill);
-std::string Replicate(std::string_view text, int n);
 // The bytes before the first NUL; a field without any NUL gives "".
 std::string CharsToText(std::string_view field);
 // Writes the text and one NUL from the field's first byte on; the bytes

@@ -10,17 +10,13 @@
 #include "platform/files/dos_names.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
+#include "support/decimal_digits.h"
 
 namespace vantrel {
 
 namespace {
 
 constexpr std::size_t kSequenceDigits = 6;
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 HostPlace ResolvedOrStop(const DosName& dos) {
   std::optional<HostPlace> place = HostPlace::Resolve(dos);
@@ -31,10 +27,8 @@ HostPlace ResolvedOrStop(const DosName& dos) {
 }  // namespace
 
 std::optional<int> ParseKeepLimit(std::string_view text) {
-  if (text.size() > 3 || !AllDigits(text)) return std::nullopt;
-  int value = 0;
-  for (const char c : text) value = value * 10 + (c - '0');
-  return value;
+  if (text.size() > 3) return std::nullopt;
+  return DecimalValue<int>(text);
 }
 
 int KeepLimitOfRun() {
@@ -60,11 +54,12 @@ std::optional<RunFolder> ParseRunFolderName(std::string_view name) {
   }
   const std::string_view sequence = name.substr(0, name.size() - kStampSize);
   const std::string_view stamp = name.substr(sequence.size());
-  if (!AllDigits(sequence) || stamp[0] != '-' || stamp[9] != '-' ||
-      !AllDigits(stamp.substr(1, 8)) || !AllDigits(stamp.substr(10))) {
+  const std::optional<std::uint64_t> number = DecimalValue<std::uint64_t>(sequence);
+  if (!number || stamp[0] != '-' || stamp[9] != '-' || !AllDecimalDigits(stamp.substr(1, 8)) ||
+      !AllDecimalDigits(stamp.substr(10))) {
     return std::nullopt;
   }
-  for (const char c : sequence) folder.sequence = folder.sequence * 10 + (c - '0');
+  folder.sequence = *number;
   return folder;
 }
 

@@ -1,11 +1,11 @@
 // Writing and reading the undo journal's lines (see undo_journal.h).
 #include "undo/undo_journal.h"
 
-#include <charconv>
 #include <optional>
 
 #include "host/control_record.h"
 #include "support/content_hash.h"
+#include "support/decimal_digits.h"
 
 namespace vantrel {
 
@@ -44,11 +44,8 @@ std::optional<std::string> BytesOfHex(std::string_view hex) {
 
 template <typename Number>
 std::optional<Number> NumberOf(std::string_view text) {
-  Number value{};
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  if (text.size() > 10) return std::nullopt;
+  return DecimalValue<Number>(text);
 }
 
 // A file name the journal may hold: one plain name, nothing that leads out

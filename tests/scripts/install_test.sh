@@ -20,6 +20,12 @@ cmp -s "$source_dir/doc/formats.md" "$destdir/usr/share/doc/vantrel/formats.md" 
   { echo "FAIL: doc/formats.md is not installed as share/doc/vantrel/formats.md"; exit 1; }
 page=$destdir/usr/share/man/man1/vantrel.1
 [ -f "$page" ] || { echo "FAIL: no manual page installed"; exit 1; }
+# The page carries the program's own version, given it at the build.
+version=$("$1" --version)
+grep -q "^\.TH VANTREL 1 .* \"Vantrel ${version#vantrel }\" " "$page" ||
+  { echo "FAIL: the manual page does not name version ${version#vantrel }"; exit 1; }
+grep -q "Print \"$version\" and exit" "$page" ||
+  { echo "FAIL: the manual page does not show the line of --version"; exit 1; }
 grep -q '^/usr/share/doc/vantrel/formats\.md' "$page" ||
   { echo "FAIL: the manual page does not point at /usr/share/doc/vantrel/formats.md"; exit 1; }
 if command -v man >/dev/null; then

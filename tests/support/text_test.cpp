@@ -219,21 +219,6 @@ TEST(Centre, NeverGivesMoreThan255Bytes) {
   EXPECT_EQ(Centre(text, 58, '<', '>'), text.substr(98, 58));
 }
 
-TEST(Replicate, RepeatsUpTo255Bytes) {
-  EXPECT_EQ(Replicate("abc", 3), "abcabcabc");
-  EXPECT_EQ(Replicate("abc", 1), "abc");
-  const std::string pairs = Replicate("ab", 200);
-  EXPECT_EQ(pairs.size(), 255u);
-  EXPECT_EQ(pairs.back(), 'a');
-  EXPECT_EQ(pairs.substr(0, 4), "abab");
-  EXPECT_EQ(Replicate("x", 300), std::string(255, 'x'));
-  EXPECT_EQ(Replicate("x", 255), std::string(255, 'x'));
-  EXPECT_EQ(Replicate("x", 254), std::string(254, 'x'));
-  EXPECT_EQ(Replicate("x", 0), "");
-  EXPECT_EQ(Replicate("x", -1), "");
-  EXPECT_EQ(Replicate("", 10), "");
-}
-
 TEST(CharsToText, TakesTheBytesBeforeTheFirstNul) {
   EXPECT_EQ(CharsToText("ABC\0XY"s), "ABC");
   EXPECT_EQ(CharsToText("ABC\0X\0"s), "ABC");
