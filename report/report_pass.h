@@ -1,8 +1,9 @@
-// One pass of one report message: its message file read once, line by
-// line; the section, the conference table and the already-rebuilt test found
-// in that reading; the table classified in memory; and the rebuilt message
-// written straight into the safe replacement's temporary file beside the
-// message file, which then replaces it. Nothing is written anywhere else.
+// One pass of one report message, in four steps: read (its message file
+// once, line by line, finding the section, the conference table and the
+// already-rebuilt test, classifying the table and writing the new message as
+// it goes: new_message.h); left unchanged (no section or no table: nothing
+// was written); show (a dry run); replace (the new message takes the message
+// file's place). Nothing is written anywhere else.
 #pragma once
 
 #include <cstdint>
