@@ -1,6 +1,7 @@
 // The names of the host's files (see host_files.h).
 #include "host/host_files.h"
 
+#include <cstdio>
 #include <string>
 
 namespace vantrel {
@@ -43,6 +44,12 @@ DosName MessageFile(const Settings& settings, std::string_view leafName) {
 
 DosName KeptRunsDirectory(const Settings& settings) {
   return InMessageBase(settings, kKeptRunsDirectory);
+}
+
+std::string KeptFileName(int sequence, std::string_view messageFile) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%06d-", sequence);
+  return number + std::string(messageFile);
 }
 
 DosName MailInDirectory(std::string_view mailDrive) {

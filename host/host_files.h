@@ -4,10 +4,12 @@
 //
 //   GTPATH:        VANTREL.CNF, VANTREL.TXT, SCHEDULE.BBS, GT.CNF,
 //                  ECHOLIST.BBS, the routing file, GTMDIR.BBS
-//   message base:  MESSAGE.CTL, GTMSGS\NNNNN.MSG|.MES, VANTREL.OLD\<run>\...
+//   message base:  MESSAGE.CTL, GTMSGS\NNNNN.MSG|.MES,
+//                  VANTREL.OLD\<run>\JOURNAL.TXT and NNNNNN-NNNNN.MSG|.MES
 //   mail drive:    MAILIN
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/host_place.h"
@@ -35,6 +37,11 @@ DosName ControlFile(const Settings& settings);  // MESSAGE.CTL
 // GTMSGS\leafName, e.g. "00012.MSG".
 DosName MessageFile(const Settings& settings, std::string_view leafName);
 DosName KeptRunsDirectory(const Settings& settings);  // VANTREL.OLD
+// The name of a kept message file in its run's folder: numbered in the
+// journal's order ("000002-00001.MES"), as one message file may be replaced
+// once for each of its reports. The run folders' own names are made and
+// read in undo/kept_runs.h.
+std::string KeptFileName(int sequence, std::string_view messageFile);
 
 // The inbound mail directory of a drive letter (no colon).
 DosName MailInDirectory(std::string_view mailDrive);

@@ -113,11 +113,7 @@ void KeptOriginals::StartFolder() {
 void KeptOriginals::Keep(const std::string& messageHostPath, const JournalledReport& report) {
   if (keepLimit_ == 0) return;
   if (!folder_) StartFolder();
-  // Numbered in the journal's order: one message file may be replaced once
-  // for each of its reports.
-  char number[24];
-  std::snprintf(number, sizeof number, "%06d-", ++keptCount_);
-  const std::string keptName = number + report.messageFile;
+  const std::string keptName = KeptFileName(++keptCount_, report.messageFile);
   const HostPlace keptPlace = folder_->Child(keptName);
   const KeptFile kept =
       KeepFile(messageHostPath, keptPlace.host.str(), report.oldHash, keptPlace.dos.str());
