@@ -227,17 +227,6 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   return std::nullopt;
 }
 
-std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
-  std::vector<DirectoryEntry> entries;
-  const std::optional<std::string> directory = HostPath(dosDirectory);
-  if (!directory) return entries;
-  ops::DirectoryListing dir(*directory);
-  while (const std::string* name = dir.Next()) {
-    entries.push_back(DirectoryEntry{*name, ops::EntrySize(Join(*directory, *name))});
-  }
-  return entries;
-}
-
 std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory) {
   const std::optional<std::string> directory = HostPath(dosDirectory);
   if (!directory) return std::nullopt;

@@ -40,9 +40,6 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 // names no directory. A plain name finds its exact-case entry first.
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern);
 
-// Every entry of a directory in the order the directory lists them (without
-// "." and ".."); empty when the directory does not exist.
-std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory);
 // The names (only: no size is looked up) of a directory that must be read,
 // in the order the directory lists them: nullopt when there is no such
 // directory (nothing of that name, or not a directory); a directory that is

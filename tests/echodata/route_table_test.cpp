@@ -159,10 +159,9 @@ TEST_F(RouteTableTest, StampIsThatOfTheFirstMatchInDirectoryOrder) {
     AddMailinFile(name);
   }
   std::string expected;
-  for (const DirectoryEntry& entry : ListDirectory("M:\\MAILIN")) {
-    if (expected.empty() && MatchesDosPattern("F????DEF.EAB", entry.name)) {
-      expected = entry.name.substr(1, 4);
-    }
+  const std::vector<std::string> listed = ReadDirectoryNames("M:\\MAILIN").value();
+  for (const std::string& name : listed) {
+    if (expected.empty() && MatchesDosPattern("F????DEF.EAB", name)) expected = name.substr(1, 4);
   }
   WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx E?BCDEF\n");
   CountAndRead();

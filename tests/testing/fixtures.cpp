@@ -12,13 +12,14 @@
 #include "platform/process/windows_text_win32.h"
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/screen/console.h"
 #include "platform/process/environment.h"
+#include "platform/screen/console.h"
 
 namespace vantrel::testing {
 
@@ -117,6 +118,15 @@ std::string TempTree::Read(std::string_view relative) const {
 bool TempTree::Exists(std::string_view relative) const {
   std::error_code ignored;
   return fs::exists(FileSystemPath(Path(relative)), ignored);
+}
+
+std::vector<std::string> TempTree::Names(std::string_view relative) const {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(FileSystemPath(Path(relative)))) {
+    names.push_back(BytesOf(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 fs::path FileSystemPath(const std::string& path) { return SystemPath(path); }

@@ -34,6 +34,9 @@ class TempTree {
   void MakeDirectory(std::string_view relative) const;
   std::string Read(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
+  // The names in a directory (hidden ones too), sorted: what a step left
+  // there.
+  std::vector<std::string> Names(std::string_view relative) const;
 
  private:
   std::string root_;

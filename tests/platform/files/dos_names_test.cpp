@@ -29,8 +29,9 @@ using testing::TempTree;
 
 // The first entry the directory lists whose name equals `name` ignoring case.
 std::string FirstListedLike(std::string_view directory, std::string_view name) {
-  for (const DirectoryEntry& entry : ListDirectory(directory)) {
-    if (entry.name.size() == name.size() && MatchesDosPattern(name, entry.name)) return entry.name;
+  for (const std::string& listed :
+       ReadDirectoryNames(directory).value_or(std::vector<std::string>{})) {
+    if (listed.size() == name.size() && MatchesDosPattern(name, listed)) return listed;
   }
   return "";
 }
@@ -124,7 +125,7 @@ TEST(HostPath, AnEmptyDriveLetterNamesNoDirectory) {
   tree.Write("MAILIN/F1234DEF.EAB", "x");
   EXPECT_EQ(HostPath(":\\MAILIN\\F1234DEF.EAB"), std::nullopt);
   EXPECT_EQ(FindFirstEntry(":\\MAILIN\\F????DEF.EAB"), std::nullopt);
-  EXPECT_TRUE(ListDirectory(":\\MAILIN").empty());
+  EXPECT_EQ(ReadDirectoryNames(":\\MAILIN"), std::nullopt);
 }
 
 TEST(HostPath, ANameWithANulByteNamesNoFile) {
@@ -180,10 +181,9 @@ TEST(FindFirstEntry, GivesTheFirstMatchInDirectoryOrder) {
     tree.Write(std::string("MAILIN/") + name, "x");
   }
   std::string firstListed;
-  for (const DirectoryEntry& entry : ListDirectory("MAILIN")) {
-    if (firstListed.empty() && MatchesDosPattern("F????DEF.EAB", entry.name)) {
-      firstListed = entry.name;
-    }
+  const std::vector<std::string> listed = ReadDirectoryNames("MAILIN").value();
+  for (const std::string& name : listed) {
+    if (firstListed.empty() && MatchesDosPattern("F????DEF.EAB", name)) firstListed = name;
   }
   const auto found = FindFirstEntry("MAILIN\\F????DEF.EAB");
   ASSERT_TRUE(found.has_value());
@@ -212,18 +212,16 @@ TEST(FindFirstEntry, MatchesNothingWhereATagBringsInASeparator) {
   EXPECT_EQ(FindFirstEntry("MAILIN\\F????DEF.A/B"), std::nullopt);
 }
 
-TEST(ListDirectory, ListsEveryEntryWithoutTheDotEntries) {
+TEST(ReadDirectoryNames, ListsEveryEntryWithoutTheDotEntries) {
   TempTree tree;
   tree.Write("Mailin/ONE", "1");
   tree.Write("Mailin/TWO", "22");
   tree.MakeDirectory("Mailin/SUB");
-  std::vector<std::string> names;
-  for (const DirectoryEntry& entry : ListDirectory("MAILIN")) {
-    names.push_back(entry.name + ":" + std::to_string(entry.size));
-  }
+  std::vector<std::string> names = ReadDirectoryNames("MAILIN").value();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ONE:1", "SUB:0", "TWO:2"}));
-  EXPECT_TRUE(ListDirectory("NOWHERE").empty());
+  EXPECT_EQ(names, (std::vector<std::string>{"ONE", "SUB", "TWO"}));
+  EXPECT_EQ(ReadDirectoryNames("NOWHERE"), std::nullopt);
+  EXPECT_EQ(ReadDirectoryNames("Mailin\ONE"), std::nullopt);
 }
 
 // The host path of `components` under `base` worked out on disk now: the

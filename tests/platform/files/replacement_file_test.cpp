@@ -9,13 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/files/dos_names.h"
 #include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
@@ -49,14 +47,6 @@ TEST(ReplacementFile, CreatesANewFileInTheCaseItWasWritten) {
   EXPECT_EQ(tree.Read("Work.MSG"), "");
 }
 
-// The names in a directory, sorted: shows that no temporary file is left.
-std::vector<std::string> ListDirectoryNames(std::string_view directory) {
-  std::vector<std::string> names;
-  for (const DirectoryEntry& entry : ListDirectory(directory)) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 #ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
@@ -88,7 +78,7 @@ TEST(ReplacementFile, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 4322u);
   }
-  EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
 #endif
 }
 
@@ -132,7 +122,7 @@ TEST(ReplacementFile, LeavesTheOldFileWholeAndNoTemporaryFileWhenStoppedBeforeCo
       c.stop(writer);
     }
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 }
 
@@ -163,7 +153,7 @@ TEST(ReplacementFile, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
     EXPECT_EQ(end->kind, EndKind::kRuntimeError);
     EXPECT_EQ(end->line, lines[failing - 1]);
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 }
 
@@ -221,7 +211,7 @@ TEST(ReplacementFile, RemovesWhateverStandsUnderTheTemporaryNameWithoutOpeningIt
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), Dos("new\n"));
     EXPECT_EQ(tree.Read("OTHER.TXT"), "somebody else's\r\n");
     EXPECT_FALSE(tree.Exists("NOWHERE.TXT"));
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }
@@ -242,8 +232,8 @@ TEST(ReplacementFile, ReplacesALinksTargetInsideTheRootAndKeepsTheLink) {
   ASSERT_EQ(lstat(tree.Path("BASE/GTMSGS/00001.MSG").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
   EXPECT_EQ(tree.Read("BASE/KEEP/00001.MSG"), Dos("new\n"));
-  EXPECT_EQ(ListDirectoryNames("BASE\\KEEP"), std::vector<std::string>{"00001.MSG"});
-  EXPECT_EQ(ListDirectoryNames("BASE\\GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  EXPECT_EQ(tree.Names("BASE/KEEP"), std::vector<std::string>{"00001.MSG"});
+  EXPECT_EQ(tree.Names("BASE/GTMSGS"), std::vector<std::string>{"00001.MSG"});
 #endif
 }
 
@@ -272,8 +262,8 @@ TEST(ReplacementFile, RefusesALinkPointingOutsideTheRoot) {
     EXPECT_EQ(end->line, "Runtime error 5: cannot replace BASE\\GTMSGS\\00001.MSG");
     EXPECT_EQ(tree.Read("ELSEWHERE/00001.MSG"), "old\r\n");
     EXPECT_EQ(tree.Read("BASE2/00001.MSG"), "old\r\n");
-    EXPECT_EQ(ListDirectoryNames("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
-    EXPECT_EQ(ListDirectoryNames("BASE2"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("ELSEWHERE"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("BASE2"), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }
@@ -319,7 +309,7 @@ TEST(ReplacementFile, WaitsAMomentForAProgramThatHoldsTheOldFileOpen) {
       EXPECT_EQ(end->line, c.line);
       EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
     }
-    EXPECT_EQ(ListDirectoryNames("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }

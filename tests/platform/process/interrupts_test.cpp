@@ -12,7 +12,6 @@
 
 #include <string>
 
-#include "platform/files/dos_names.h"
 #include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
@@ -43,9 +42,7 @@ TEST(Interrupts, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signalNumber);
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
-    const std::vector<DirectoryEntry> entries = ListDirectory("GTMSGS");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, "00001.MSG");
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }
