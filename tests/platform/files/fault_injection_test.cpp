@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files/record_file.h"
 #include "platform/files/replacement_file.h"
@@ -22,12 +23,15 @@ using testing::TempTree;
 // Reads a message file, replaces it with a changed copy and rewrites one
 // control record: every kind of operation the program uses.
 void CopyAndReplace() {
+  std::vector<std::string> lines;
   {
     TextReader reader = TextReader::Open("GTMSGS\\00001.MSG", ReadMode::kLossless);
-    ReplacementFile message = ReplacementFile::Create("GTMSGS\\00001.MSG");
-    while (!reader.AtEnd()) message.WriteLine(reader.ReadLine() + "!");
-    message.Commit();
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine() + "!");
   }
+  // Windows renames nothing over a file that is still open.
+  ReplacementFile message = ReplacementFile::Create("GTMSGS\\00001.MSG");
+  for (const std::string& line : lines) message.WriteLine(line);
+  message.Commit();
   auto control = RecordFile::TryOpen("MESSAGE.CTL");
   RecordBytes record{};
   control->Read(record);
