@@ -1,8 +1,10 @@
-// The program driver: brings the parts up in their fixed order, draws the
-// status screen, hands over to the control scan and gives the screen back;
-// or, for a dry run, runs the scan with no screen, its output on standard
-// output.
+// The program driver: chooses the run, the setup or the undo; for a run
+// brings the parts up in their fixed order, draws the status screen, hands
+// over to the control scan and gives the screen back; or, for a dry run,
+// runs the scan with no screen, its output on standard output.
 #include "app/driver.h"
+
+#include <stdexcept>
 
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
@@ -79,19 +81,10 @@ ScanOutcome DryRun(const Settings& settings, const RunOptions& options) {
   return ScanKeepingOriginals(settings, options, RunMode::kDryRun, 0, silent, &shown);
 }
 
-}  // namespace
-
-void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
-  options.showEchoNames = commandLine.showEchoNames;
-  options.showNone = commandLine.showNone;
-}
-
-ClosingLines RunVantrel(const CommandLine& commandLine) {
-  if (commandLine.action == CommandAction::kUndo) {
-    return RunUndoCommand(commandLine.verbose);
-  }
+// A normal run or a dry run: every new report rewritten, or shown; what
+// was left unchanged closes the run.
+ClosingLines RunReports(const CommandLine& commandLine) {
   Settings settings;
-  if (commandLine.action == CommandAction::kSetup) RunSetupDialogue(settings);
   LoadSettings(settings);
   SetEchoListPath(settings);
   const int keepLimit = KeepLimitOfRun();
@@ -115,6 +108,29 @@ ClosingLines RunVantrel(const CommandLine& commandLine) {
   }
   if (commandLine.verbose) closing.output = SummaryLines(results, dryRun);
   return closing;
+}
+
+}  // namespace
+
+void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
+  options.showEchoNames = commandLine.showEchoNames;
+  options.showNone = commandLine.showNone;
+}
+
+ClosingLines RunVantrel(const CommandLine& commandLine) {
+  switch (commandLine.action) {
+    case CommandAction::kRun:
+      return RunReports(commandLine);
+    case CommandAction::kSetup:
+      return RunSetupDialogue();
+    case CommandAction::kUndo:
+      return RunUndoCommand(commandLine.verbose);
+    case CommandAction::kHelp:
+    case CommandAction::kVersion:
+    case CommandAction::kUsageError:
+      break;
+  }
+  throw std::logic_error("no run for this command line: RunProgram ends it first");
 }
 
 }  // namespace vantrel

@@ -10,10 +10,13 @@ namespace vantrel {
 // NOECHONAME and SHOWNONE from the command line.
 void ReadSwitches(const CommandLine& commandLine, RunOptions& options);
 
-// One whole run, the setup dialogue or the undo (--undo, undo_command.h)
-// when the command line asks for it; a dry run (-n) draws no screen and shows each report's new
-// text on standard output as it is done. Returns at the normal end; every other end throws
-// ProgramEnd (platform/process/program_end.h).
+// The one dispatch of what the command line asks for: a whole run, the
+// setup dialogue (setup_dialogue.h) or the undo (--undo, undo_command.h),
+// each returning its closing lines at the normal end; every other end
+// throws ProgramEnd (platform/process/program_end.h). A dry run (-n) draws
+// no screen and shows each report's new text on standard output as it is
+// done. Help, version and usage errors are no run: RunProgram ends them
+// before (a std::logic_error here).
 ClosingLines RunVantrel(const CommandLine& commandLine);
 
 }  // namespace vantrel

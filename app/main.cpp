@@ -8,9 +8,10 @@
 #include "platform/screen/terminal_renderer.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments = vantrel::ProcessArguments(argc, argv);
+  vantrel::ProcessArgumentList arguments = vantrel::ProcessArguments(argc, argv);
   const vantrel::TerminalChoice terminal = vantrel::DetectTerminal();
   std::optional<vantrel::TerminalRenderer> renderer;
   if (terminal.isTerminal) renderer.emplace(terminal.colour);
-  return vantrel::RunProgram(std::move(arguments), renderer ? &*renderer : nullptr);
+  return vantrel::RunProgram(std::move(arguments.words), renderer ? &*renderer : nullptr,
+                             arguments.fault);
 }

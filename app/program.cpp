@@ -10,10 +10,9 @@
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/error_screen.h"
-#include "platform/screen/console.h"
-#include "platform/process/environment.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
+#include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal_renderer.h"
 
@@ -32,7 +31,8 @@ constexpr int kInternalError = 70;
 
 }  // namespace
 
-int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
+int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
+               const std::string& argumentFault) {
   // The command line is settled before anything is read or drawn.
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
@@ -52,7 +52,6 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   }
   // A dry run's output is the text on standard output: no screen at all.
   if (commandLine.dryRun) renderer = nullptr;
-  SetCommandLineArguments(std::move(arguments));
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();
   if (renderer != nullptr) {
@@ -65,7 +64,7 @@ int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer) {
   try {
     // An argument the system could not give in code page 437 (Windows)
     // ends the run here, on the error screen.
-    (void)CommandLineArguments();
+    if (!argumentFault.empty()) FatalError(argumentFault);
     closing = RunVantrel(commandLine);
     end.exitCode = closing.exitCode;
   } catch (const ProgramEnd& thrown) {

@@ -9,7 +9,10 @@ namespace vantrel {
 
 class TerminalRenderer;
 
-// `renderer` is null when standard output is not a terminal.
-int RunProgram(std::vector<std::string> arguments, TerminalRenderer* renderer);
+// `renderer` is null when standard output is not a terminal. An
+// `argumentFault` (an argument the system could not give, see
+// ProcessArguments) ends the run on the error screen.
+int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
+               const std::string& argumentFault = "");
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 // The setup run: four questions at the console, each answer checked and
 // asked again until it is one the normal run can use, then a new VANTREL.CNF
-// in the GTPATH directory, and the end of the run.
+// in the GTPATH directory.
 #include "app/setup_dialogue.h"
 
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "host/configuration.h"
 #include "host/host_files.h"
+#include "host/settings.h"
 #include "platform/files/replacement_file.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
@@ -133,7 +134,8 @@ void WriteSettingsFile(const Settings& settings, const std::string& name) {
 
 }  // namespace
 
-void RunSetupDialogue(Settings& settings) {
+ClosingLines RunSetupDialogue() {
+  Settings settings;
   // Without a usable GTPATH the file would land where no normal run looks
   // for it (or nowhere), so say so before asking anything.
   settings.gtPath = CheckedGtPath();
@@ -142,7 +144,7 @@ void RunSetupDialogue(Settings& settings) {
   const std::string name = SettingsFile(settings).str();
   WriteSettingsFile(settings, name);
   WriteLine("Settings written to " + name);
-  EndNormally();
+  return ClosingLines{};
 }
 
 }  // namespace vantrel

@@ -4,17 +4,18 @@
 
 #include <string_view>
 
-#include "host/settings.h"
+#include "app/closing_lines.h"
 
 namespace vantrel {
 
 inline constexpr std::string_view kSetupInputEnded =
     "Setup input ended early: VANTREL.CNF not written";
 
-// Asks the questions, writes GTPATH\VANTREL.CNF and ends the run; never
-// returns. An answer that is not what the question wants is asked again;
-// the end of the input before the last answer ends the run on the error
-// screen with VANTREL.CNF untouched.
-[[noreturn]] void RunSetupDialogue(Settings& settings);
+// Asks the questions and writes GTPATH\VANTREL.CNF; its lines are on the
+// console by then, so it closes with none (exit code 0). An answer that is
+// not what the question wants is asked again; the end of the input before
+// the last answer ends the run on the error screen (FatalError) with
+// VANTREL.CNF untouched.
+ClosingLines RunSetupDialogue();
 
 }  // namespace vantrel

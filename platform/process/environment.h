@@ -1,4 +1,4 @@
-// Environment variables and the command-line arguments. The system's side
+// Environment variables and the process's arguments. The system's side
 // is environment_posix.cpp or environment_win32.cpp: on Windows both come
 // from the system as UTF-16 and are converted to code page 437 there.
 #pragma once
@@ -20,15 +20,14 @@ std::optional<std::string> EnvironmentVariable(std::string_view name);
 // The system's lookup of a name already in upper case.
 std::optional<std::string> SystemEnvironmentValue(const std::string& name);
 
-// The command-line arguments after the program name, as the program entry
-// (or a test) set them.
-const std::vector<std::string>& CommandLineArguments();
-void SetCommandLineArguments(std::vector<std::string> arguments);
-
-// The process's own arguments after the program name, for the program entry.
-// On Windows an argument with a character that code page 437 lacks is
-// recorded, and reading the arguments (inside the run) ends with FatalError.
-std::vector<std::string> ProcessArguments(int argc, char** argv);
-void SetCommandLineArgumentFault(std::string message);
+// The process's own arguments after the program name, for the program
+// entry. On Windows an argument with a character that code page 437 lacks
+// is given as "" and `fault` names it (the last, if several); the run ends on it once the screen
+// is up (app/program.h).
+struct ProcessArgumentList {
+  std::vector<std::string> words;
+  std::string fault;  // "" when every argument could be given
+};
+ProcessArgumentList ProcessArguments(int argc, char** argv);
 
 }  // namespace vantrel

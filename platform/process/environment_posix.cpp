@@ -11,8 +11,8 @@ std::optional<std::string> SystemEnvironmentValue(const std::string& name) {
   return std::string(value);
 }
 
-std::vector<std::string> ProcessArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
+ProcessArgumentList ProcessArguments(int argc, char** argv) {
+  return {std::vector<std::string>(argv + 1, argv + argc), ""};
 }
 
 }  // namespace vantrel

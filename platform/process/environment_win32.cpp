@@ -33,19 +33,20 @@ std::optional<std::string> SystemEnvironmentValue(const std::string& name) {
   return bytes;
 }
 
-std::vector<std::string> ProcessArguments(int, char**) {
-  std::vector<std::string> arguments;
+ProcessArgumentList ProcessArguments(int, char**) {
+  ProcessArgumentList arguments;
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
   for (int i = 1; i < count; ++i) {
     std::optional<std::string> argument = windows::Cp437FromWide(wide[i]);
     if (!argument) {
-      SetCommandLineArgumentFault("Argument " + std::to_string(i) +
-                                  " holds a character that code page 437 lacks");
+      // The last such argument is the one named.
+      arguments.fault =
+          "Argument " + std::to_string(i) + " holds a character that code page 437 lacks";
       argument = std::string();
     }
-    arguments.push_back(std::move(*argument));
+    arguments.words.push_back(std::move(*argument));
   }
   LocalFree(wide);
   return arguments;

@@ -107,10 +107,9 @@ TEST_F(DriverRun, StatusScreenIsDrawnOnANormalRunButNotForSetup) {
 
   RecordingSink setupSink;
   SetScreenSink(&setupSink);
-  auto end = testing::EndOf([] { RunVantrel(ParseCommandLine({"x", "setup"})); });
+  const ClosingLines closing = RunVantrel(ParseCommandLine({"x", "setup"}));
   SetScreenSink(nullptr);
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(closing.exitCode, 0);
   EXPECT_FALSE(setupSink.sawStatusScreen);
 }
 
@@ -151,10 +150,9 @@ TEST_F(DriverRun, EndsAreReportedOnTheRightStreamWithTheirCodes) {
   }
   {
     // An argument the system could not give in code page 437.
-    SetCommandLineArgumentFault("Argument 1 holds a character that code page 437 lacks");
     CapturedConsole console;
-    EXPECT_EQ(RunProgram({""}, nullptr), 1);
-    SetCommandLineArgumentFault("");
+    EXPECT_EQ(RunProgram({""}, nullptr, "Argument 1 holds a character that code page 437 lacks"),
+              1);
     EXPECT_EQ(console.Error(), "Error: Argument 1 holds a character that code page 437 lacks\n");
   }
   {

@@ -45,23 +45,27 @@ const std::string kDialogue =
     kHead + kQuestions[0] + kQuestions[1] + kQuestions[2] + kQuestions[3] + kThanks;
 
 struct SetupRun {
-  std::optional<ProgramEnd> end;
+  std::optional<ClosingLines> closing;  // when the dialogue returned
+  std::optional<ProgramEnd> end;        // when it ended the run
   std::string output;
 };
 
 class SetupDialogueTest : public ::testing::Test {
  protected:
   static SetupRun Run(const std::string& answers) {
-    Settings settings;
     CapturedConsole console(answers);
-    std::optional<ProgramEnd> end = EndOf([&] { RunSetupDialogue(settings); });
-    return {end, console.Output()};
+    std::optional<ClosingLines> closing;
+    std::optional<ProgramEnd> end = EndOf([&] { closing = RunSetupDialogue(); });
+    return {closing, end, console.Output()};
   }
 
+  // Its lines are on the console already: it closes with none, exit 0.
   static void ExpectNormalEnd(const SetupRun& run) {
-    ASSERT_TRUE(run.end.has_value()) << "the dialogue returned instead of ending the run";
-    EXPECT_EQ(run.end->kind, EndKind::kNormal) << run.end->line;
-    EXPECT_EQ(run.end->exitCode, 0);
+    ASSERT_FALSE(run.end.has_value()) << run.end->line;
+    ASSERT_TRUE(run.closing.has_value());
+    EXPECT_EQ(run.closing->exitCode, 0);
+    EXPECT_TRUE(run.closing->error.empty());
+    EXPECT_TRUE(run.closing->output.empty());
   }
 
   // The dialogue's last line, naming the file as the program built it.
@@ -203,9 +207,8 @@ TEST_F(SetupDialogueTest, AFailedWriteLeavesTheOldFileWhole) {
     FailFileOperationForTesting(n);
     const SetupRun run = Run("D\nR\n7\n16\n");
     FailFileOperationForTesting(0);
-    ASSERT_TRUE(run.end.has_value());
     const std::string now = tree_.Read("VANTREL.CNF");
-    if (run.end->kind == EndKind::kNormal) {
+    if (!run.end.has_value()) {
       EXPECT_EQ(now, Dos("OD=7\nRF=R\nMD=D\nVE=16\n"));
     } else {
       EXPECT_EQ(run.end->kind, EndKind::kRuntimeError);

@@ -49,12 +49,5 @@ TEST(EnvironmentValue, EndsWithAFatalErrorOnACharacterThatCodePage437Lacks) {
 #endif
 }
 
-TEST(CommandLineArguments, GivesBackWhatWasSet) {
-  SetCommandLineArguments({"SETUP", "noechoname"});
-  EXPECT_EQ(CommandLineArguments(), (std::vector<std::string>{"SETUP", "noechoname"}));
-  SetCommandLineArguments({});
-  EXPECT_TRUE(CommandLineArguments().empty());
-}
-
 }  // namespace
 }  // namespace vantrel
