@@ -17,8 +17,8 @@
 namespace vantrel::testing {
 
 // A fresh temporary directory, removed with everything in it at the end.
-// While it lives, the current directory is the directory itself (the work
-// files of a run go there), restored afterwards.
+// While it lives, the current directory is the directory itself (a DOS name
+// without a drive is found there), restored afterwards.
 class TempTree {
  public:
   TempTree();
