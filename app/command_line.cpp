@@ -144,6 +144,7 @@ std::string UsageText() {
       "  2-5, 100, 101       an input or output failure (\"Runtime error N: ...\")\n"
       "  64                  a usage error: an unknown option, -n or --undo with\n"
       "                      SETUP, or --undo with -n\n"
+      "  75                  try later: another run holds the message base\n"
       "  70                  a fault of the program itself (\"Internal error: ...\")\n"
       "  203                 no memory left\n";
   return text;

@@ -38,9 +38,11 @@ LockedControlFile OpenLockedControlFile(const Settings& settings, ControlAccess 
   // Two runs on one message base would each rewrite from the same old text.
   control.lock = RunLock::Take(controlName, *control.file,
                                readOnly ? RunLockMode::kShared : RunLockMode::kExclusive);
-  if (!control.lock) FatalError(kControlFileInUse);
+  if (!control.lock) EndControlFileInUse();
   return control;
 }
+
+void EndControlFileInUse() { FatalErrorTryLater(kControlFileInUse); }
 
 std::string ReportSubject(const Settings& settings) {
   return settings.net + "/" + settings.node.str() + " - ECHOMAIL REPORT";

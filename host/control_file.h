@@ -32,12 +32,19 @@ enum class ControlAccess {
 };
 
 // MESSAGE.CTL of the message base, open and locked. Ends with FatalError
-// when there is none or another run holds it.
+// when there is none, and through EndControlFileInUse when another run
+// holds it.
 struct LockedControlFile {
   std::optional<RecordFile> file;
   std::optional<RunLock> lock;
 };
 LockedControlFile OpenLockedControlFile(const Settings& settings, ControlAccess access);
+
+// The one refusal of a lock that another run holds, for every command that
+// takes it (a run, a dry run, a check, an undo): "MESSAGE.CTL is in use by
+// another Vantrel run", exit code 75, so a wrapper can tell "try later"
+// from "mend something".
+[[noreturn]] void EndControlFileInUse();
 
 // The subject this system's echomail reports carry: "NNN/NNN - ECHOMAIL
 // REPORT" with its own net and node.

@@ -62,6 +62,10 @@ void FatalError(std::string_view message) {
   throw ProgramEnd{EndKind::kFatal, 1, std::string(TestedPart(message))};
 }
 
+void FatalErrorTryLater(std::string_view message) {
+  throw ProgramEnd{EndKind::kFatal, kTryLaterExitCode, std::string(TestedPart(message))};
+}
+
 void EndWithMessage(int exitCode, std::string_view line) {
   throw ProgramEnd{EndKind::kMessage, exitCode, std::string(line)};
 }

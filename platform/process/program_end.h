@@ -48,6 +48,15 @@ int RuntimeErrorCodeFor(int errnoValue, bool writing);
 // app/program.cpp) and exit code 1. The message counts by its first 255 bytes.
 [[noreturn]] void FatalError(std::string_view message);
 
+// The exit code of an end that asks to try again later, not to mend
+// anything (EX_TEMPFAIL of the BSD conventions): another run holds the
+// message base.
+inline constexpr int kTryLaterExitCode = 75;
+
+// Ends the run as FatalError does (the error screen, or "Error: ..." on
+// standard error), but with exit code 75.
+[[noreturn]] void FatalErrorTryLater(std::string_view message);
+
 // Ends the run with one line on standard output and the given exit code.
 [[noreturn]] void EndWithMessage(int exitCode, std::string_view line);
 

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "platform/files/record_file.h"
-#include "platform/files/run_lock.h"
 #include "platform/screen/screen.h"
 #include "tests/app/hostile_host.h"
 
@@ -114,20 +112,6 @@ TEST(DryRun, WorksOnAMessageBaseThatMayNotBeWritten) {
   EXPECT_EQ(Take(tree), before);
 }
 
-// Holds the lock of the message base as another run would.
-class HeldLock {
- public:
-  HeldLock(const std::string& controlPath, RunLockMode mode)
-      : file_(RecordFile::TryOpen(controlPath)) {
-    if (file_) lock_ = RunLock::Take(controlPath, *file_, mode);
-    EXPECT_TRUE(lock_.has_value());
-  }
-
- private:
-  std::optional<RecordFile> file_;
-  std::optional<RunLock> lock_;
-};
-
 TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
   TempTree tree;
   WriteHost(tree);
@@ -136,7 +120,7 @@ TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
     // A normal run holds the lock exclusively: the dry run does not start.
     HeldLock writer(control, RunLockMode::kExclusive);
     const RunResult run = RunOn(tree, kGtPath, {"-n"});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, kTryLaterExitCode);
     EXPECT_EQ(run.error, "Error: MESSAGE.CTL is in use by another Vantrel run\n");
     EXPECT_EQ(run.output, "");
   }
@@ -145,7 +129,7 @@ TEST(DryRun, SharesTheLockWithReadersButNotWithAWritingRun) {
     HeldLock reader(control, RunLockMode::kShared);
     EXPECT_EQ(RunOn(tree, kGtPath, {"-n"}).exitCode, 0);
     const RunResult normal = RunOn(tree, kGtPath);
-    EXPECT_EQ(normal.exitCode, 1);
+    EXPECT_EQ(normal.exitCode, kTryLaterExitCode);
     EXPECT_EQ(normal.error, "Error: MESSAGE.CTL is in use by another Vantrel run\n");
   }
 }

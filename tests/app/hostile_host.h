@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/files/record_file.h"
+#include "platform/files/run_lock.h"
 #include "tests/testing/control_records.h"
 #include "tests/testing/fixtures.h"
 
@@ -111,6 +113,20 @@ inline RunResult RunOn(const TempTree& tree, const std::string& gtPath,
   const int code = RunProgram(std::move(arguments), nullptr);
   return {code, console.Output(), console.Error()};
 }
+
+// Holds the lock of the message base as another run would.
+class HeldLock {
+ public:
+  HeldLock(const std::string& controlPath, RunLockMode mode)
+      : file_(RecordFile::TryOpen(controlPath)) {
+    if (file_) lock_ = RunLock::Take(controlPath, *file_, mode);
+    EXPECT_TRUE(lock_.has_value());
+  }
+
+ private:
+  std::optional<RecordFile> file_;
+  std::optional<RunLock> lock_;
+};
 
 // Every entry of a tree: its kind, permission bits and (for files) bytes.
 struct Entry {

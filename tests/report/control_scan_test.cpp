@@ -296,6 +296,7 @@ TEST(ScanControlFile, EndsBeforeWritingWhenAnotherRunHoldsTheControlFile) {
     const auto end = host.Scan();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->kind, EndKind::kFatal);
+    EXPECT_EQ(end->exitCode, kTryLaterExitCode);
     EXPECT_EQ(end->line, "MESSAGE.CTL is in use by another Vantrel run");
     EXPECT_EQ(host.Control(), control);
     EXPECT_EQ(host.Message("00001.MSG"), kReport);

@@ -91,7 +91,7 @@ cp -R "$tree/c" "$scratch/two-before"
 start "$tree" open:00001.MSG
 if wait_for 100 "$tree/release.held"; then
   run "$tree"
-  [ "$status" = 1 ] || fail "two runs: the second run ended with $status"
+  [ "$status" = 75 ] || fail "two runs: the second run ended with $status"
   [ "$(cat "$tree/stderr2")" = "Error: MESSAGE.CTL is in use by another Vantrel run" ] ||
     fail "two runs: the second run said: $(cat "$tree/stderr2")"
   diff -r "$scratch/two-before" "$tree/c" >/dev/null || fail "two runs: the second run changed the tree"
