@@ -17,7 +17,7 @@ endif
 PREFIX ?= /usr/local
 
 .PHONY: all deps-build deps-test deps-windows program build build-sanitize test test-release test-sanitize \
-  demo bench bench-small bench-profile install clean
+  demo bench bench-small bench-profile install uninstall clean
 
 all: build
 
@@ -70,6 +70,19 @@ bench-profile: build
 
 install: program
 	DESTDIR=$(DESTDIR) cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX) --strip
+
+# Every file `make install` puts under the prefix (the install test holds the
+# two lists together), and the folders that are Vantrel's alone.
+INSTALLED_FILES := bin/vantrel share/man/man1/vantrel.1 share/doc/vantrel/formats.md \
+  share/doc/vantrel/examples/vantrel.conf share/doc/vantrel/examples/vantrel.service \
+  share/doc/vantrel/examples/vantrel.timer
+INSTALLED_FOLDERS := share/doc/vantrel/examples share/doc/vantrel
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED_FILES))
+	for folder in $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED_FOLDERS)); do \
+	  if [ -d "$$folder" ]; then rmdir "$$folder"; fi; \
+	done
 
 clean:
 	rm -rf build scratch

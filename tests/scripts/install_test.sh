@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install of `make install` (cmake --install --strip) puts a stripped
-# program, its manual page and formats.md under the prefix; the manual page
-# reads as one (man -l, when man is installed) and points at the installed
-# formats.md.
+# program, its manual page, formats.md and the examples under the prefix; the
+# manual page reads as one (man -l, when man is installed) and points at the
+# installed formats.md, the example service at the installed program; and
+# `make uninstall` removes every file the install put there.
 # Usage: install_test.sh path/to/vantrel
 set -euo pipefail
 build=$(dirname "$1")
@@ -18,6 +19,12 @@ if readelf -S "$destdir/usr/bin/vantrel" | grep -q '\.symtab'; then
 fi
 cmp -s "$source_dir/doc/formats.md" "$destdir/usr/share/doc/vantrel/formats.md" ||
   { echo "FAIL: doc/formats.md is not installed as share/doc/vantrel/formats.md"; exit 1; }
+for example in vantrel.conf vantrel.timer; do
+  cmp -s "$source_dir/doc/examples/$example" "$destdir/usr/share/doc/vantrel/examples/$example" ||
+    { echo "FAIL: doc/examples/$example is not installed in share/doc/vantrel/examples"; exit 1; }
+done
+grep -q '^ExecStart=/usr/bin/vantrel ' "$destdir/usr/share/doc/vantrel/examples/vantrel.service" ||
+  { echo "FAIL: the installed vantrel.service does not start /usr/bin/vantrel"; exit 1; }
 page=$destdir/usr/share/man/man1/vantrel.1
 [ -f "$page" ] || { echo "FAIL: no manual page installed"; exit 1; }
 # The page carries the program's own version, given it at the build.
@@ -37,4 +44,11 @@ if command -v man >/dev/null; then
     grep -q "$word" <<<"$text" || { echo "FAIL: manual page does not mention $word"; exit 1; }
   done
 fi
+
+# Uninstall: nothing the install wrote stays, and Vantrel's own folders go.
+make -s -C "$source_dir" uninstall PREFIX=/usr DESTDIR="$destdir" >/dev/null
+left=$(find "$destdir" ! -type d)
+[ -z "$left" ] || { echo "FAIL: make uninstall left: $left"; exit 1; }
+[ ! -e "$destdir/usr/share/doc/vantrel" ] ||
+  { echo "FAIL: make uninstall left share/doc/vantrel"; exit 1; }
 echo "install: ok"
