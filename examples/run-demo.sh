@@ -95,13 +95,15 @@ make_tree() {
 }
 
 # Runs Vantrel on a tree; $2 "terminal" leaves standard output on the terminal.
+# The caller's own date settings are dropped: the demo day is the demo's.
 run_tree() {
   local tree=$demo/$1 status=0 out=$demo/$1/stdout.txt
   if [ "${2:-}" = terminal ]; then out=/dev/stdout; fi
   (
     cd "$tree/work"
-    env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_D="$tree/d" \
-      VANTREL_YEARS_BACK=$kYearsBack ${runner[@]+"${runner[@]}"} "$vantrel"
+    env -u VANTREL_TODAY -u VANTREL_YEARS_BACK GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" \
+      VANTREL_DRIVE_D="$tree/d" VANTREL_YEARS_BACK=$kYearsBack \
+      ${runner[@]+"${runner[@]}"} "$vantrel"
   ) >"$out" 2>"$tree/stderr.txt" || status=$?
   echo "$status" >"$tree/exit-code.txt"
 }
@@ -149,6 +151,14 @@ if [ "$terminal" = yes ]; then run_tree gt16 terminal; else run_tree gt16; fi
 
 summary gt15 4 00004.MSG
 summary gt16 6 00001.MES
+# A demo run that failed shows no report: its error (above) is the demo's end.
+for tree in gt15 gt16; do
+  status=$(cat "$demo/$tree/exit-code.txt")
+  if [ "$status" != 0 ]; then
+    echo "The $tree demo run failed with exit code $status: $(head -n 1 "$demo/$tree/stderr.txt")" >&2
+    exit 1
+  fi
+done
 echo
 echo "The report, message 6 of the GT16 tree (section 5 of 00001.MES):"
 echo "------------------------------------------------------------------------"
