@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/report_lines.h"
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
 #include "app/status_display.h"
@@ -29,15 +30,10 @@ namespace {
 // The slot that keeps the user's screen while the status screen is shown.
 constexpr int kSavedScreenSlot = 1;
 
-// The line for standard error of a report left as it was.
-std::string LeftUnchangedLine(const ReportResult& result) {
-  return "Left unchanged: " + result.messageFile + ", message " +
-         std::to_string(result.messageNumber) + " (" + result.reason + ")";
-}
-
 // A normal run: the scan on the status screen, and the user's screen given
 // back at the end.
-ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& options, int keepLimit) {
+ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& options, int keepLimit,
+                              ReportListener& listener) {
   Screen& screen = TheScreen();
   const int startColumn = screen.CursorColumn();
   const int startRow = screen.CursorRow();
@@ -50,8 +46,8 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
   DrawBarCaptions();
 
   StatusDisplay display(CountRoutedEchoes(settings));
-  const ScanOutcome outcome =
-      ScanKeepingOriginals(settings, options, RunMode::kNormal, keepLimit, display, nullptr);
+  const ScanOutcome outcome = ScanKeepingOriginals(settings, options, RunMode::kNormal, keepLimit,
+                                                   display, nullptr, &listener);
 
   // Columns 8 to 72, rows 6 to 18 hold the whole status screen.
   RestoreRectangleSliding(kSavedScreenSlot, 8, 6, 72, 18, 0);
@@ -74,16 +70,46 @@ class StandardOutputSink : public ByteSink {
 
 // A dry run: no screen; the routed echoes are still counted, as a normal
 // run reads everything it reads.
-ScanOutcome DryRun(const Settings& settings, const RunOptions& options) {
+ScanOutcome DryRun(const Settings& settings, const RunOptions& options, ReportListener& listener) {
   CountRoutedEchoes(settings);
   SilentProgress silent;
   StandardOutputSink shown;
-  return ScanKeepingOriginals(settings, options, RunMode::kDryRun, 0, silent, &shown);
+  return ScanKeepingOriginals(settings, options, RunMode::kDryRun, 0, silent, &shown, &listener);
+}
+
+// The words and options of the command line that change a run, for the
+// log's first line.
+std::string OptionsText(const CommandLine& commandLine) {
+  std::string text;
+  if (commandLine.undo) text += " --undo";
+  if (commandLine.verbose) text += " --verbose";
+  if (!commandLine.showEchoNames) text += " NOECHONAME";
+  if (commandLine.showNone) text += " SHOWNONE";
+  return text;
+}
+
+// Opens the log of a run that keeps one and writes its first line.
+void StartLog(const CommandLine& commandLine, RunLog& log) {
+  if (commandLine.dryRun) return;
+  log.OpenIfAsked();
+  log.Write("Started " + VersionLine() + OptionsText(commandLine) + "; " + TodayText());
+}
+
+// The error a run ends with after going on to its end: the first report
+// whose message file is missing.
+std::string FirstMissingFile(const std::vector<ReportResult>& results) {
+  for (const ReportResult& result : results) {
+    if (result.messageFileMissing) {
+      return "The message file " + result.messageFile + " does not exist!";
+    }
+  }
+  return "";
 }
 
 // A normal run or a dry run: every new report rewritten, or shown; what
 // was left unchanged closes the run.
-ClosingLines RunReports(const CommandLine& commandLine) {
+ClosingLines RunReports(const CommandLine& commandLine, bool statusScreenShown, RunLog& log) {
+  StartLog(commandLine, log);
   Settings settings;
   LoadSettings(settings);
   SetEchoListPath(settings);
@@ -92,8 +118,9 @@ ClosingLines RunReports(const CommandLine& commandLine) {
   ReadSwitches(commandLine, options);
 
   const bool dryRun = commandLine.dryRun;
-  const ScanOutcome outcome =
-      dryRun ? DryRun(settings, options) : RunOnStatusScreen(settings, options, keepLimit);
+  ReportLines lines(commandLine.verbose, dryRun, statusScreenShown && !dryRun, log);
+  const ScanOutcome outcome = dryRun ? DryRun(settings, options, lines)
+                                     : RunOnStatusScreen(settings, options, keepLimit, lines);
   const std::vector<ReportResult>& results = outcome.results;
 
   ClosingLines closing;
@@ -106,7 +133,14 @@ ClosingLines RunReports(const CommandLine& commandLine) {
     closing.error.push_back("MESSAGE.CTL ends in a partial record of " +
                             std::to_string(outcome.partialRecordBytes) + " bytes, left as it is");
   }
-  if (commandLine.verbose) closing.output = SummaryLines(results, dryRun);
+  const std::string totals = TotalsLine(results, dryRun);
+  log.Write(totals);
+  if (commandLine.verbose) {
+    closing.output = lines.TakeHeld();
+    closing.output.push_back(totals);
+  }
+  closing.errorEnd = FirstMissingFile(results);
+  if (!closing.errorEnd.empty()) closing.exitCode = 1;
   return closing;
 }
 
@@ -117,14 +151,17 @@ void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
   options.showNone = commandLine.showNone;
 }
 
-ClosingLines RunVantrel(const CommandLine& commandLine) {
+ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surroundings) {
+  RunLog noLog;
+  RunLog& log = surroundings.log != nullptr ? *surroundings.log : noLog;
   switch (commandLine.action) {
     case CommandAction::kRun:
-      return RunReports(commandLine);
+      return RunReports(commandLine, surroundings.statusScreenShown, log);
     case CommandAction::kSetup:
       return RunSetupDialogue();
     case CommandAction::kUndo:
-      return RunUndoCommand(commandLine.verbose);
+      StartLog(commandLine, log);
+      return RunUndoCommand(commandLine.verbose, log);
     case CommandAction::kHelp:
     case CommandAction::kVersion:
     case CommandAction::kUsageError:

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/error_screen.h"
+#include "app/run_log.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
 #include "platform/screen/console.h"
@@ -28,6 +29,27 @@ constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
 // The exit code is the one the BSD conventions give an internal software
 // error (EX_SOFTWARE).
 constexpr int kInternalError = 70;
+
+// The line that tells an end, as standard error (or, for a message,
+// standard output) shows it; "" for a normal end.
+std::string EndLine(const ProgramEnd& end) {
+  switch (end.kind) {
+    case EndKind::kNormal:
+      return "";
+    case EndKind::kFatal:
+      return "Error: " + end.line;
+    case EndKind::kRuntimeError:
+    case EndKind::kMessage:
+      break;
+  }
+  return end.line;
+}
+
+void WriteEndLine(const ProgramEnd& end, const std::string& line) {
+  if (line.empty()) return;
+  std::ostream& stream = end.kind == EndKind::kMessage ? StandardOutput() : StandardError();
+  stream << line << '\n';
+}
 
 }  // namespace
 
@@ -61,12 +83,15 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
 
   ProgramEnd end{EndKind::kNormal, 0, ""};
   ClosingLines closing;
+  RunLog log;
   try {
     // An argument the system could not give in code page 437 (Windows)
     // ends the run here, on the error screen.
     if (!argumentFault.empty()) FatalError(argumentFault);
-    closing = RunVantrel(commandLine);
+    closing = RunVantrel(commandLine, RunSurroundings{renderer != nullptr, &log});
     end.exitCode = closing.exitCode;
+    // A run that went on past an error ends on it, after its other lines.
+    if (!closing.errorEnd.empty()) end = ProgramEnd{EndKind::kFatal, 1, closing.errorEnd};
   } catch (const ProgramEnd& thrown) {
     end = thrown;
   } catch (const std::bad_alloc&) {
@@ -83,23 +108,17 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
   RemoveInterruptHandlers();
 
-  switch (end.kind) {
-    case EndKind::kNormal:
-      break;
-    case EndKind::kFatal:
-      // On a terminal the error screen says it; otherwise one line does.
-      if (renderer == nullptr) StandardError() << "Error: " << end.line << '\n';
-      break;
-    case EndKind::kRuntimeError:
-      StandardError() << end.line << '\n';
-      break;
-    case EndKind::kMessage:
-      StandardOutput() << end.line << '\n';
-      break;
-  }
+  const std::string endLine = EndLine(end);
+  if (!endLine.empty()) log.WriteAtEnd(endLine);
+  // On a terminal the error screen says a fatal end; otherwise its line
+  // does, after the lines of a run that went on to its end.
+  const bool lineShown = end.kind != EndKind::kFatal || renderer == nullptr;
+  const bool lineLast = !closing.errorEnd.empty();
+  if (lineShown && !lineLast) WriteEndLine(end, endLine);
   for (const std::string& line : closing.error) StandardError() << line << '\n';
   for (const std::string& line : closing.output) StandardOutput() << line << '\n';
   StandardOutput().flush();
+  if (lineShown && lineLast) WriteEndLine(end, endLine);
   StandardError().flush();
   return end.exitCode;
 }

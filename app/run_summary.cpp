@@ -1,7 +1,10 @@
-// The lines of --verbose (see run_summary.h).
+// The lines of a run's reports and its totals (see run_summary.h).
 #include "app/run_summary.h"
 
 #include <cstddef>
+
+#include "platform/process/clock.h"
+#include "support/day_numbers.h"
 
 namespace vantrel {
 
@@ -27,33 +30,39 @@ std::string Named(const ReportResult& result) {
 
 }  // namespace
 
-std::vector<std::string> SummaryLines(const std::vector<ReportResult>& results, bool dryRun) {
-  std::vector<std::string> lines;
-  std::size_t rewritten = 0;
+std::string ReportLine(const ReportResult& result, bool dryRun) {
+  switch (result.outcome) {
+    case ReportOutcome::kRebuilt:
+      return (dryRun ? "Would rewrite " : "Rewrote ") + Named(result) + ", for " +
+             (result.linkAddress.empty() ? "(no link)" : result.linkAddress) + ": " +
+             Counts(result);
+    case ReportOutcome::kAlreadyRebuilt:
+      return (dryRun ? "Would mark " : "Marked ") + Named(result) + " (already rebuilt)";
+    case ReportOutcome::kLeftUnchanged:
+      break;
+  }
+  return "";
+}
+
+std::string LeftUnchangedLine(const ReportResult& result) {
+  return "Left unchanged: " + Named(result) + " (" + result.reason + ")";
+}
+
+std::string TotalsLine(const std::vector<ReportResult>& results, bool dryRun) {
   std::size_t unchanged = 0;
   for (const ReportResult& result : results) {
-    switch (result.outcome) {
-      case ReportOutcome::kRebuilt:
-        ++rewritten;
-        lines.push_back((dryRun ? "Would rewrite " : "Rewrote ") + Named(result) + ", for " +
-                        (result.linkAddress.empty() ? "(no link)" : result.linkAddress) + ": " +
-                        Counts(result));
-        break;
-      case ReportOutcome::kAlreadyRebuilt:
-        ++rewritten;
-        lines.push_back((dryRun ? "Would mark " : "Marked ") + Named(result) +
-                        " (already rebuilt)");
-        break;
-      case ReportOutcome::kLeftUnchanged:
-        ++unchanged;
-        break;
-    }
+    if (result.outcome == ReportOutcome::kLeftUnchanged) ++unchanged;
   }
+  const std::size_t rewritten = results.size() - unchanged;
   const std::string reports = rewritten == 1 ? " report " : " reports ";
-  lines.push_back(std::to_string(rewritten) + reports +
-                  (dryRun ? "would be rewritten, " : "rewritten, ") + std::to_string(unchanged) +
-                  " left unchanged");
-  return lines;
+  return std::to_string(rewritten) + reports + (dryRun ? "would be rewritten, " : "rewritten, ") +
+         std::to_string(unchanged) + " left unchanged; " + TodayText();
+}
+
+std::string TodayText() {
+  std::string text = "today " + IsoText(SystemLocalDate());
+  if (DateSettingGiven()) text += ", host date " + IsoText(LocalDate());
+  return text;
 }
 
 }  // namespace vantrel

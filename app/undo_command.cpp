@@ -9,7 +9,7 @@
 
 namespace vantrel {
 
-ClosingLines RunUndoCommand(bool verbose) {
+ClosingLines RunUndoCommand(bool verbose, RunLog& log) {
   Settings settings;
   LoadSettings(settings);
   KeepLimitOfRun();
@@ -20,13 +20,18 @@ ClosingLines RunUndoCommand(bool verbose) {
   if (result.nothingToUndo) {
     closing.exitCode = 1;
     closing.error.push_back("Nothing to undo");
+    log.Write(closing.error.back());
     return closing;
   }
   closing.exitCode = result.notUndone.empty() ? 0 : 1;
   closing.error = result.notUndone;
+  const std::string summary = UndoSummary(result);
+  for (const std::string& line : result.undid) log.Write(line);
+  for (const std::string& line : result.notUndone) log.Write(line);
+  log.Write(summary);
   if (verbose) {
     closing.output = result.undid;
-    closing.output.push_back(UndoSummary(result));
+    closing.output.push_back(summary);
   }
   return closing;
 }

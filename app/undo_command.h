@@ -4,13 +4,14 @@
 #pragma once
 
 #include "app/closing_lines.h"
+#include "app/run_log.h"
 
 namespace vantrel {
 
 // Exit 0 when every report of the run was given back; 1 when one was not
 // ("Not undone: ..." on standard error) or no kept run is left ("Nothing
 // to undo"). With `verbose`, "Undid ..." lines and the totals on standard
-// output.
-ClosingLines RunUndoCommand(bool verbose);
+// output. Every line goes to `log` as well.
+ClosingLines RunUndoCommand(bool verbose, RunLog& log);
 
 }  // namespace vantrel

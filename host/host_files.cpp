@@ -38,8 +38,10 @@ DosName MessageDirFileSecondTry(const Settings& settings) {
 
 DosName ControlFile(const Settings& settings) { return InMessageBase(settings, "MESSAGE.CTL"); }
 
+DosName MessageDirectory(const Settings& settings) { return InMessageBase(settings, "GTMSGS"); }
+
 DosName MessageFile(const Settings& settings, std::string_view leafName) {
-  return InMessageBase(settings, "GTMSGS").Child(leafName);
+  return MessageDirectory(settings).Child(leafName);
 }
 
 DosName KeptRunsDirectory(const Settings& settings) {

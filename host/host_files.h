@@ -34,6 +34,8 @@ DosName MessageDirFileSecondTry(const Settings& settings);
 
 // In the message base.
 DosName ControlFile(const Settings& settings);  // MESSAGE.CTL
+// GTMSGS, which holds the message files.
+DosName MessageDirectory(const Settings& settings);
 // GTMSGS\leafName, e.g. "00012.MSG".
 DosName MessageFile(const Settings& settings, std::string_view leafName);
 DosName KeptRunsDirectory(const Settings& settings);  // VANTREL.OLD

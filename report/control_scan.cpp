@@ -20,7 +20,8 @@ constexpr std::string_view kLookingStatus = "Looking for MESSAGE.CTL entries to 
 }  // namespace
 
 ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options, RunMode mode,
-                            Progress& progress, ReportKeeper* keeping, ByteSink* shown) {
+                            Progress& progress, ReportKeeper* keeping, ByteSink* shown,
+                            ReportListener* listener) {
   const bool dryRun = mode == RunMode::kDryRun;
   LockedControlFile control = OpenLockedControlFile(
       settings, dryRun ? ControlAccess::kReadOnly : ControlAccess::kReadWrite);
@@ -59,6 +60,7 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
       progress.Status("Re-writing MESSAGE.CTL entry");
       MarkRecord(*controlFile, record, static_cast<std::uint64_t>(index));
     }
+    if (listener != nullptr) listener->ReportDone(result);
     outcome.results.push_back(std::move(result));
     progress.Status(kLookingStatus);
   }

@@ -25,10 +25,12 @@ struct ScanOutcome {
 
 // Reads every record of messageBase + "\MESSAGE.CTL" and rewrites the
 // report of each selected one, in file order (report_pass.h: `progress`,
-// `keeping` and `shown` are handed on to each pass). At the first selected
+// `keeping` and `shown` are handed on to each pass), telling `listener` of
+// each as soon as it is done (its record marked). At the first selected
 // report the tables are built, then the settings checked. Ends the run when
 // there is no MESSAGE.CTL.
 ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options, RunMode mode,
-                            Progress& progress, ReportKeeper* keeping, ByteSink* shown);
+                            Progress& progress, ReportKeeper* keeping, ByteSink* shown,
+                            ReportListener* listener = nullptr);
 
 }  // namespace vantrel

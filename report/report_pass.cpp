@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/host_files.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/line_stream.h"
 #include "platform/process/program_end.h"
 #include "report/message_scan.h"
@@ -114,7 +115,17 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   const MessageLocation where = LocateMessage(settings_, result.messageNumber);
   result.messageFile = where.leafName;
   std::optional<LineStream> message = LineStream::TryOpen(where.dosName, kTextCapacity);
-  if (!message) FatalError("The message file " + where.leafName + " does not exist!");
+  if (!message) {
+    // One that is there but cannot be read ends the run; a missing one
+    // leaves its report for the next run, and the run's exit code tells it.
+    if (FindFirstEntry(where.dosName)) {
+      FatalError("The message file " + where.leafName + " does not exist!");
+    }
+    result.outcome = ReportOutcome::kLeftUnchanged;
+    result.messageFileMissing = true;
+    result.reason = "message file missing in " + MessageDirectory(settings_).str();
+    return result;
+  }
   progress_.Status("Extracting section to work with");
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
                  setup_.mode == RunMode::kDryRun);

@@ -13,7 +13,7 @@ namespace vantrel {
 enum class ReportOutcome {
   kRebuilt,         // message rewritten, record marked
   kAlreadyRebuilt,  // rewritten by an earlier run that stopped: only the record marked
-  kLeftUnchanged,   // no conference table or no own section: message and record stay
+  kLeftUnchanged,   // no conference table, no own section or no message file: both stay
 };
 
 struct ReportResult {
@@ -24,6 +24,15 @@ struct ReportResult {
   std::string linkAddress;                       // from the report's header; "" when none
   std::array<int, kCategoryCount> lineCounts{};  // conference lines per section
   std::string reason;                            // why it was left unchanged
+  bool messageFileMissing = false;               // left unchanged as its file does not exist
+};
+
+// Told of each selected report as soon as it is done (in a normal run:
+// its record marked), so that what it says outlives a stop.
+class ReportListener {
+ public:
+  virtual ~ReportListener() = default;
+  virtual void ReportDone(const ReportResult& result) = 0;
 };
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -164,6 +165,12 @@ std::optional<CalendarDate> DateOfIsoText(std::string_view text) {
     return std::nullopt;
   }
   return CalendarDate{*year, *month, *day};
+}
+
+std::string IsoText(CalendarDate date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
 }
 
 std::optional<int> YearsOfText(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -28,6 +29,8 @@ struct CalendarDate {
 // The date of a text "YYYY-MM-DD" (four, two and two digits) that names a
 // real day of the calendar; nullopt for anything else.
 std::optional<CalendarDate> DateOfIsoText(std::string_view text);
+// The date as "YYYY-MM-DD".
+std::string IsoText(CalendarDate date);
 // The number of a text of one or two digits; nullopt for anything else.
 std::optional<int> YearsOfText(std::string_view text);
 // The same month and day `years` years earlier; 29 February becomes 28

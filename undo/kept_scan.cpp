@@ -9,14 +9,15 @@
 namespace vantrel {
 
 ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& options, RunMode mode,
-                                 int keepLimit, Progress& progress, ByteSink* shown) {
+                                 int keepLimit, Progress& progress, ByteSink* shown,
+                                 ReportListener* listener) {
   if (mode == RunMode::kDryRun) {
-    return ScanControlFile(settings, options, mode, progress, nullptr, shown);
+    return ScanControlFile(settings, options, mode, progress, nullptr, shown, listener);
   }
   KeptOriginals keeping(settings, keepLimit, LocalDateTimeStamp());
   ScanOutcome outcome;
   try {
-    outcome = ScanControlFile(settings, options, mode, progress, &keeping, shown);
+    outcome = ScanControlFile(settings, options, mode, progress, &keeping, shown, listener);
   } catch (...) {
     // What was kept goes to disk at any end; the first end is the one told.
     try {

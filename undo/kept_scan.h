@@ -20,8 +20,10 @@
 namespace vantrel {
 
 // The scan of a run in `mode`, keeping up to `keepLimit` runs (a normal
-// run) or nothing (a dry run, whose new texts go to `shown`).
+// run) or nothing (a dry run, whose new texts go to `shown`); `listener`
+// is told of each report as it is done.
 ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& options, RunMode mode,
-                                 int keepLimit, Progress& progress, ByteSink* shown);
+                                 int keepLimit, Progress& progress, ByteSink* shown,
+                                 ReportListener* listener = nullptr);
 
 }  // namespace vantrel

@@ -98,6 +98,8 @@ int Open(const std::string& path, int flags, mode_t) {
   DWORD desired = GENERIC_READ;
   if (access == O_WRONLY) desired = GENERIC_WRITE;
   if (access == O_RDWR) desired = GENERIC_READ | GENERIC_WRITE;
+  // Append-only access: every write goes to the end, as O_APPEND does.
+  if (flags & O_APPEND) desired = FILE_APPEND_DATA | SYNCHRONIZE;
   const HANDLE handle = CreateFileW(WideFromCp437(path).c_str(), desired, kShareAll, nullptr,
                                     CreationOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

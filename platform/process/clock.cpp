@@ -40,6 +40,12 @@ std::string SettingProblem(const std::optional<std::string>& today,
 
 }  // namespace
 
+CalendarDate SystemLocalDate() { return SystemDate(); }
+
+bool DateSettingGiven() {
+  return EnvironmentVariable(kToday).has_value() || EnvironmentVariable(kYearsBack).has_value();
+}
+
 CalendarDate LocalDate() {
   const std::optional<std::string> today = EnvironmentVariable(kToday);
   const std::optional<std::string> yearsBack = EnvironmentVariable(kYearsBack);

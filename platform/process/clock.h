@@ -24,6 +24,12 @@ namespace vantrel {
 // on TodayProblem before that matters).
 CalendarDate LocalDate();
 
+// The system's own local date (or the one a test fixed), whatever the
+// settings say.
+CalendarDate SystemLocalDate();
+// Whether a date setting (VANTREL_TODAY or VANTREL_YEARS_BACK) is given.
+bool DateSettingGiven();
+
 // The local time of a moment (localtime_r; localtime_s on Windows).
 bool LocalTimeOf(time_t time, struct tm& local);
 

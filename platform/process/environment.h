@@ -20,6 +20,9 @@ std::optional<std::string> EnvironmentVariable(std::string_view name);
 // The system's lookup of a name already in upper case.
 std::optional<std::string> SystemEnvironmentValue(const std::string& name);
 
+// The number the system knows this process by (for the log's lines).
+long ProcessId();
+
 // The process's own arguments after the program name, for the program
 // entry. On Windows an argument with a character that code page 437 lacks
 // is given as "" and `fault` names it (the last, if several); the run ends on it once the screen

@@ -11,6 +11,8 @@
 
 namespace vantrel {
 
+long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
 std::optional<std::string> SystemEnvironmentValue(const std::string& name) {
   const std::wstring wideName = windows::WideFromCp437(name);
   std::wstring value(256, L'\0');

@@ -108,14 +108,16 @@ const HostileCase kCases[] = {
      },
      0, "MESSAGE.CTL ends in a partial record of 44 bytes, left as it is\n"},
     {"empty MESSAGE.CTL", [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ""); }, 0, ""},
+    // A missing message file leaves its report for the next run (a run that
+    // goes on past one: missing_message_test.cpp).
     {"report whose message file is missing",
-     [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(7) + ReportRecord(1)); }, 1,
+     [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(7)); }, 1,
+     "Left unchanged: 00007.MSG, message 7 (message file missing in C:\\MSGS\\GTMSGS)\n"
      "Error: The message file 00007.MSG does not exist!\n"},
     {"report number above 32767",
-     [](const TempTree& t) {
-       t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(40000) + ReportRecord(1));
-     },
-     1, "Error: The message file 40000.MSG does not exist!\n"},
+     [](const TempTree& t) { t.Write("c/MSGS/MESSAGE.CTL", ReportRecord(40000)); }, 1,
+     "Left unchanged: 40000.MSG, message 40000 (message file missing in C:\\MSGS\\GTMSGS)\n"
+     "Error: The message file 40000.MSG does not exist!\n"},
 
     // Odd bytes in names.
     {"GTPATH with a blank", [](const TempTree& t) { fs::rename(t.Path("c/GT"), t.Path("c/G T")); },

@@ -158,7 +158,7 @@ TEST(DryRun, DrawsNoScreen) {
   EXPECT_NE(console.Output(), "");
 }
 
-TEST(Verbose, SaysWhatBecameOfEachReportAtTheNormalEnd) {
+TEST(Verbose, SaysWhatBecameOfEachReport) {
   TempTree tree;
   WriteHost(tree);
   // A second report, left unchanged, and a third already rebuilt by a run
@@ -176,7 +176,7 @@ TEST(Verbose, SaysWhatBecameOfEachReportAtTheNormalEnd) {
             "Would rewrite 00001.MSG, message 1, for 001/002: " + counts +
                 "\n"
                 "Would mark 00004.MSG, message 4 (already rebuilt)\n"
-                "2 reports would be rewritten, 1 left unchanged\n");
+                "2 reports would be rewritten, 1 left unchanged; today 1995-03-15\n");
   EXPECT_EQ(dry.error, "Left unchanged: 00003.MSG, message 3 (no conference table)\n");
 
   const RunResult run = RunOn(tree, kGtPath, {"--verbose"});
@@ -184,11 +184,12 @@ TEST(Verbose, SaysWhatBecameOfEachReportAtTheNormalEnd) {
   EXPECT_EQ(run.output, "Rewrote 00001.MSG, message 1, for 001/002: " + counts +
                             "\n"
                             "Marked 00004.MSG, message 4 (already rebuilt)\n"
-                            "2 reports rewritten, 1 left unchanged\n");
+                            "2 reports rewritten, 1 left unchanged; today 1995-03-15\n");
   EXPECT_EQ(run.error, "Left unchanged: 00003.MSG, message 3 (no conference table)\n");
 
   // Nothing is left to do, and an end that is not normal says no more.
-  EXPECT_EQ(RunOn(tree, kGtPath, {"-v"}).output, "0 reports rewritten, 1 left unchanged\n");
+  EXPECT_EQ(RunOn(tree, kGtPath, {"-v"}).output,
+            "0 reports rewritten, 1 left unchanged; today 1995-03-15\n");
   const RunResult fatal = RunOn(tree, "", {"-v"});
   EXPECT_EQ(fatal.exitCode, 1);
   EXPECT_EQ(fatal.output, "");

@@ -157,8 +157,17 @@ TEST(ReportPass, AReportIsNotRebuiltTwice) {
   }
 }
 
-TEST(ReportPass, EndsWhenTheMessageFileIsMissing) {
+TEST(ReportPass, LeavesTheReportOfAMissingMessageFileButEndsOnOneItCannotRead) {
   Host host;
+  const ReportResult missing = host.Rewrite(12);
+  EXPECT_EQ(Describe(missing),
+            "00012.MSG record 0 message 12: left unchanged (message file "
+            "missing in " +
+                host.tree.Path("BASE") + "\\GTMSGS)");
+  EXPECT_TRUE(missing.messageFileMissing);
+
+  host.tree.MakeDirectory("BASE/GTMSGS/00012.MSG");
+  host.messageNames.push_back("00012.MSG");
   const auto end = EndOf([&] { host.Rewrite(12); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, EndKind::kFatal);
