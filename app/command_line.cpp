@@ -27,7 +27,7 @@ constexpr Option kOptions[] = {
      "write nothing: show on standard output what each report\n"
      "would be rewritten as (MESSAGE.CTL only read, no screen)"},
     {"-v", "--verbose", &CommandLine::verbose, true,
-     "at the end, one line per report and the totals"},
+     "one line per report as it is done, and the totals"},
     {"", "--undo", &CommandLine::undo, false,
      "give back what the newest kept run rewrote\n"
      "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn"},
@@ -134,12 +134,14 @@ std::string UsageText() {
       "  VANTREL_YEARS_BACK  today is the system's date this many years back (0-99)\n"
       "  VANTREL_TODAY       today is this date, YYYY-MM-DD (not with the above)\n"
       "  VANTREL_KEEP        how many kept runs VANTREL.OLD holds, 0 to 999 (7)\n"
+      "  VANTREL_LOG         a file a run and --undo append their lines to\n"
       "  NO_COLOR            draw the status screen without colour\n"
       "  TERM                \"dumb\" counts as no terminal\n"
       "\n"
       "Exit codes:\n"
       "  0                   the run or the setup ended normally\n"
-      "  1                   a fatal condition (\"Error: ...\"), a missing echo list;\n"
+      "  1                   a fatal condition (\"Error: ...\"), a missing echo list,\n"
+      "                      a run that went on past a missing message file;\n"
       "                      --undo: a report not undone, or nothing to undo\n"
       "  2-5, 100, 101       an input or output failure (\"Runtime error N: ...\")\n"
       "  64                  a usage error: an unknown option, -n or --undo with\n"
