@@ -2,6 +2,7 @@
 // test, the route lookup, the age in days and the choice of its section.
 #include "report/classification.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,84 +16,141 @@ namespace {
 constexpr std::size_t kPreparedWidth = 51;
 constexpr char kCheckMark = '\xFB';
 
-int IndexOf(Category category) { return static_cast<int>(category); }
-
-// A finished line into its section, cut to 255 bytes.
-void Add(Sections& sections, Category category, std::string&& text) {
-  if (text.size() > kTextCapacity) text.resize(kTextCapacity);
-  sections[IndexOf(category)].push_back(std::move(text));
-}
-
 // Columns `start` (from 1) to `start + count - 1` of a line, as far as it
 // reaches.
 std::string_view Columns(std::string_view line, std::size_t start, std::size_t count) {
   return start > line.size() ? std::string_view() : line.substr(start - 1, count);
 }
 
-// One conference line (its first 255 bytes) into its section, or nowhere
-// when it holds no echo tag. The line is built in one string that becomes
-// the section's line: this runs for every line of every report.
-void ClassifyLine(std::string_view line, const ClassifyInput& input, Sections& sections) {
-  std::string text;
-  text.reserve(kTextCapacity + 32);
-  const EchoEntry* entry =
-      input.echoNames != nullptr ? input.echoNames->Find(Columns(line, 9, 7)) : nullptr;
-  if (entry != nullptr) {
-    text.append(line.substr(0, 23)).append(entry->description.str());
-  } else {
-    text.append(line);
+// The age in days, right-aligned in three columns (wider when it needs to).
+std::string_view DayText(std::int16_t days, std::array<char, 8>& room) {
+  std::size_t at = room.size();
+  const bool negative = days < 0;
+  unsigned value = negative ? 0u - static_cast<unsigned>(days) : static_cast<unsigned>(days);
+  do {
+    room[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (negative) room[--at] = '-';
+  while (room.size() - at < 3) room[--at] = ' ';
+  return std::string_view(room.data() + at, room.size() - at);
+}
+
+// The first 15 columns of a prepared line (its front, then the
+// description, then blanks), built without building the line: the tag and
+// the status mark are read there before the line's section is known.
+class PreparedHead {
+ public:
+  PreparedHead(std::string_view front, std::string_view description) {
+    std::size_t at = front.copy(bytes_.data(), bytes_.size());
+    at += description.copy(bytes_.data() + at, bytes_.size() - at);
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), ' ');
   }
-  if (text.size() < kPreparedWidth) text.resize(kPreparedWidth, ' ');
+  std::string_view Tag() const { return std::string_view(bytes_.data() + 8, 7); }
+  char Mark() const { return bytes_[3]; }
 
-  // Columns 9 to 15 with no blank at either end, the first an upper-case E.
-  const std::string_view tag = std::string_view(text).substr(8, 7);
-  if (tag.front() != 'E' || tag.back() == ' ') return;
+ private:
+  std::array<char, 15> bytes_;
+};
 
-  const RouteEntry* route = input.routes.FindLast(tag);
-  if (route == nullptr) {
-    // An echo without a routing entry has no source or stamp of its own.
-    Add(sections, Category::kAvailable, std::move(text));
+// Where one line goes and what follows its first 51 columns there.
+struct Placement {
+  Category category = Category::kAvailable;
+  const RouteEntry* route = nullptr;  // null: no source or stamp of its own
+  bool withAge = false;               // source, stamp and age follow
+};
+
+// The section of a line whose tag is routed as `route`; `mark` is its
+// column 4.
+Placement Place(const RouteEntry& route, char mark, const ClassifyInput& input,
+                std::int32_t stampNumber) {
+  const std::string& source = route.source.str();
+  if (source == "Sponsor") return {Category::kSponsored, &route, false};
+  if (route.stamp == "0000") return {Category::kNotArrived, &route, false};
+  if (stampNumber < static_cast<std::int32_t>(input.todayStamp) - input.oldDays) {
+    return {Category::kDead, &route, true};
+  }
+  if (source == input.linkAddress) return {Category::kFromYou, &route, false};
+  return {mark == kCheckMark ? Category::kToYou : Category::kAvailable, &route, true};
+}
+
+// What follows the first 51 columns: the source, stamp and age in days as
+// the section shows them.
+void AppendTail(std::string& to, const Placement& placed, std::int32_t stampNumber,
+                const ClassifyInput& input) {
+  if (placed.route == nullptr || placed.category == Category::kSponsored) return;
+  const std::string& source = placed.route->source.str();
+  const std::string& stamp = placed.route->stamp.str();
+  if (placed.category == Category::kNotArrived) {
+    to.append("    ").append(source);
     return;
   }
-  const std::string& source = route->source.str();
-  const std::string& stamp = route->stamp.str();
-
-  const std::int32_t stampNumber = ReadSignedNumber(stamp);
-  const auto dayCount = static_cast<std::int16_t>(input.todayStamp - stampNumber);
-  std::string dayText = std::to_string(dayCount);
-  if (dayText.size() < 3) dayText.insert(0, 3 - dayText.size(), ' ');
-  const auto withSourceAndAge = [&]() -> std::string&& {
-    text.append("    ").append(source).append("  ").append(stamp).append("  ").append(dayText);
-    return std::move(text);
-  };
-
-  if (source == "Sponsor") {
-    Add(sections, Category::kSponsored, std::move(text));
-  } else if (stamp == "0000") {
-    text.append("    ").append(source);
-    Add(sections, Category::kNotArrived, std::move(text));
-  } else if (stampNumber < static_cast<std::int32_t>(input.todayStamp) - input.oldDays) {
-    Add(sections, Category::kDead, withSourceAndAge());
-  } else if (source == input.linkAddress) {
-    // The source is the link itself, so its columns stay blank. Both halves
-    // are cut on their own, so the line may pass 255 bytes.
-    std::string rest = "             " + stamp + "  " + dayText;
-    rest.resize(TestedPart(rest).size());
-    text.append(rest);
-    sections[IndexOf(Category::kFromYou)].push_back(std::move(text));
-  } else if (text[3] == kCheckMark) {
-    Add(sections, Category::kToYou, withSourceAndAge());
-  } else {
-    Add(sections, Category::kAvailable, withSourceAndAge());
+  std::array<char, 8> room;
+  const std::string_view days =
+      DayText(static_cast<std::int16_t>(input.todayStamp - stampNumber), room);
+  if (placed.withAge) {
+    to.append("    ").append(source).append("  ").append(stamp).append("  ").append(days);
+    return;
   }
+  // From the link itself: its source columns stay blank. Both halves are
+  // cut on their own, so the line may pass 255 bytes.
+  const std::size_t start = to.size();
+  to.append("             ").append(stamp).append("  ").append(days);
+  if (to.size() - start > kTextCapacity) to.resize(start + kTextCapacity);
+}
+
+// One conference line (its first 255 bytes) into its section, or nowhere
+// when it holds no echo tag. It is written straight into its section's
+// buffer: this runs for every line of every report.
+void ClassifyLine(std::string_view line, const ClassifyInput& input, Sections& sections) {
+  const EchoEntry* entry =
+      input.echoNames != nullptr ? input.echoNames->Find(Columns(line, 9, 7)) : nullptr;
+  // The line as it is prepared: the description from column 24 when the
+  // echo list has one, then blanks to column 51.
+  const std::string_view front = entry != nullptr ? line.substr(0, 23) : line;
+  const std::string_view description =
+      entry != nullptr ? std::string_view(entry->description.str()) : std::string_view();
+  const PreparedHead head(front, description);
+
+  // Columns 9 to 15 with no blank at either end, the first an upper-case E.
+  const std::string_view tag = head.Tag();
+  if (tag.front() != 'E' || tag.back() == ' ') return;
+
+  Placement placed;
+  std::int32_t stampNumber = 0;
+  if (const RouteEntry* route = input.routes.FindLast(tag)) {
+    stampNumber = ReadSignedNumber(route->stamp.str());
+    placed = Place(*route, head.Mark(), input, stampNumber);
+  }
+  const int index = static_cast<int>(placed.category);
+  std::string& to = sections.text[index];
+  const std::size_t start = to.size();
+  to.append(front).append(description);
+  if (to.size() - start < kPreparedWidth) to.resize(start + kPreparedWidth, ' ');
+  AppendTail(to, placed, stampNumber, input);
+  if (placed.category != Category::kFromYou && to.size() - start > kTextCapacity) {
+    to.resize(start + kTextCapacity);
+  }
+  to.append("\r\n");
+  ++sections.count[index];
 }
 
 }  // namespace
 
-Sections ClassifyTable(const std::vector<std::string>& tableLines, const ClassifyInput& input) {
-  Sections sections;
+std::vector<std::string> Sections::Lines(Category category) const {
+  std::vector<std::string> lines;
+  const std::string& all = text[static_cast<int>(category)];
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = all.find("\r\n", at);
+    lines.push_back(all.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+void ClassifyTable(const LineBuffer& tableLines, const ClassifyInput& input, Sections& sections) {
+  sections.Clear();
   for (std::size_t i = 1; i < tableLines.size(); ++i) ClassifyLine(tableLines[i], input, sections);
-  return sections;
 }
 
 }  // namespace vantrel

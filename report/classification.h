@@ -11,6 +11,7 @@
 
 #include "echodata/echo_list.h"
 #include "echodata/route_table.h"
+#include "support/line_buffer.h"
 
 namespace vantrel {
 
@@ -27,17 +28,30 @@ struct ClassifyInput {
   std::string_view linkAddress;         // the report's link, from its header
 };
 
-// The conference lines of each section, in table order.
-using Sections = std::array<std::vector<std::string>, kCategoryCount>;
+// The conference lines of each section, in table order: one buffer a
+// section, each line in it ended by CR LF (no line holds a CR), as the
+// rebuilt table writes them. A run clears and refills the same sections for
+// every report, so their memory is taken once.
+struct Sections {
+  std::array<std::string, kCategoryCount> text;
+  std::array<int, kCategoryCount> count{};
+
+  void Clear() {
+    for (std::string& lines : text) lines.clear();
+    count.fill(0);
+  }
+  // The lines of one section, without their line ends.
+  std::vector<std::string> Lines(Category category) const;
+};
 
 // Classifies the lines of a conference table (the first 255 bytes of each
-// line after its opening line, up to and including its closing line): the
-// first of them, the heading, is never classified.
-Sections ClassifyTable(const std::vector<std::string>& tableLines, const ClassifyInput& input);
+// line after its opening line, up to and including its closing line) into
+// `sections`, cleared first: the first of them, the heading, is never
+// classified.
+void ClassifyTable(const LineBuffer& tableLines, const ClassifyInput& input, Sections& sections);
 
 // Whether classifying the table looks any tag up in the echo list.
-inline bool TableLooksUpEchoNames(const std::vector<std::string>& tableLines,
-                                  const ClassifyInput& input) {
+inline bool TableLooksUpEchoNames(const LineBuffer& tableLines, const ClassifyInput& input) {
   return input.echoNames != nullptr && tableLines.size() > 1;
 }
 

@@ -12,8 +12,11 @@ constexpr int kLayoutLineCount = 5;  // opening, empty line, three headings
 
 }  // namespace
 
-MessageScan::MessageScan(const Settings& settings)
-    : rebuiltOpening_(RebuiltOpeningLine(settings)) {}
+MessageScan::MessageScan(const Settings& settings, LineBuffer* tableLines)
+    : rebuiltOpening_(RebuiltOpeningLine(settings)),
+      tableLines_(tableLines != nullptr ? *tableLines : ownLines_) {
+  tableLines_.Clear();
+}
 
 void MessageScan::WatchForRebuiltLayout(std::string_view line) {
   const std::string_view expected = layoutLinesMatched_ == 0   ? rebuiltOpening_
@@ -42,7 +45,7 @@ MessageScan::Role MessageScan::See(std::string_view wholeLine) {
       return Role::kDrop;
     }
     case State::kInTable:
-      tableLines_.emplace_back(line);
+      tableLines_.Add(line);
       if (!IsTableLine(line)) return Role::kDrop;
       state_ = State::kClosed;
       return Role::kClosing;

@@ -7,15 +7,19 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/settings.h"
+#include "support/line_buffer.h"
 
 namespace vantrel {
 
 class MessageScan {
  public:
-  explicit MessageScan(const Settings& settings);
+  // The table's lines go into `tableLines` (cleared first: a run hands the
+  // same buffer to the scan of every report), or into one of the scan's own.
+  explicit MessageScan(const Settings& settings, LineBuffer* tableLines = nullptr);
+  MessageScan(const MessageScan&) = delete;
+  MessageScan& operator=(const MessageScan&) = delete;
 
   // What the rebuilt message does with a line.
   enum class Role {
@@ -35,7 +39,7 @@ class MessageScan {
   // first line and the lines after the opening line do not count).
   const std::string& linkAddress() const { return linkAddress_; }
   // The lines after the opening line, up to and including the closing line.
-  const std::vector<std::string>& tableLines() const { return tableLines_; }
+  const LineBuffer& tableLines() const { return tableLines_; }
 
  private:
   enum class State { kHeader, kInTable, kClosed };
@@ -45,7 +49,8 @@ class MessageScan {
   State state_ = State::kHeader;
   bool firstLine_ = true;
   std::string linkAddress_;
-  std::vector<std::string> tableLines_;
+  LineBuffer ownLines_;
+  LineBuffer& tableLines_;
   int layoutLinesMatched_ = 0;
   bool rebuiltSeen_ = false;
 };

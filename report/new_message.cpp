@@ -15,13 +15,23 @@ namespace {
 // own end-of-file mark.
 constexpr std::size_t kHeaderLineCapacity = std::string::npos;
 
+// Room for the rebuilt table's own lines and VANTREL.TXT's place beyond
+// the old file's size.
+constexpr std::uint64_t kGrowthRoom = 4096;
+
 }  // namespace
 
-NewMessage::NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun)
+NewMessage::NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun,
+                       std::uint64_t oldSize)
     : dosName_(std::move(dosName)),
       linkRoot_(std::move(linkRoot)),
       hostPath_(std::move(hostPath)),
-      dryRun_(dryRun) {}
+      dryRun_(dryRun) {
+  // A rebuilt table grows by its titles and each line's source and age;
+  // past kHeldBytes the message spills, so no more is ever held.
+  const std::uint64_t expected = oldSize + oldSize / 4 + kGrowthRoom;
+  held_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kHeldBytes + 1)));
+}
 
 NewMessage::~NewMessage() {
   if (writer_) writer_->Abandon();
@@ -115,14 +125,10 @@ void NewMessage::Spill() {
   std::string header;
   if (headerAt_) header = HeaderText();
   writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_));
-  if (headerAt_) {
-    writer_->WriteBytes(std::string_view(held_).substr(0, *headerAt_));
-    writer_->WriteBytes(header);
-    writer_->WriteBytes(std::string_view(held_).substr(*headerAt_));
-    headerAt_.reset();
-  } else {
-    writer_->WriteBytes(held_);
-  }
+  // The header text goes into its place, so the whole text is one write.
+  if (headerAt_) held_.insert(*headerAt_, header);
+  headerAt_.reset();
+  writer_->WriteBytes(held_);
   held_.clear();
   held_.shrink_to_fit();
 }

@@ -39,8 +39,11 @@ class NewMessage : public ByteSink {
 
   // The message file `dosName`, found at `hostPath` when it was opened; it
   // may be a link to a file elsewhere in the message base (`linkRoot`). A
-  // dry run (`dryRun`) only ever holds the message in memory.
-  NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun);
+  // dry run (`dryRun`) only ever holds the message in memory. The memory
+  // is taken once, for about `oldSize` bytes (the old file's size), as the
+  // new message is seldom much larger.
+  NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun,
+             std::uint64_t oldSize = 0);
   ~NewMessage() override;
   NewMessage(const NewMessage&) = delete;
   NewMessage& operator=(const NewMessage&) = delete;

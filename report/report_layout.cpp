@@ -51,11 +51,12 @@ void WriteRebuiltTable(ByteSink& out, const Settings& settings, const Sections& 
   WriteLine(out, "");
   for (int i = 0; i < kCategoryCount; ++i) {
     const auto category = static_cast<Category>(i);
-    if (sections[i].empty() && !showNone) continue;
+    const bool none = sections.count[i] == 0;
+    if (none && !showNone) continue;
     WriteLine(out, CategoryTitle(category, oldDays));
     WriteLine(out, CategoryUnderline(category));
-    for (const std::string& line : sections[i]) WriteLine(out, line);
-    if (sections[i].empty()) WriteLine(out, kNoneLine);
+    out.Write(sections.text[i]);  // its lines, each with its CR LF
+    if (none) WriteLine(out, kNoneLine);
     WriteLine(out, "");
   }
   WriteLine(out, "");

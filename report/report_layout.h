@@ -23,9 +23,14 @@ inline std::string SectionMarker(int sectionNumber) {
 }
 
 // The table opens and closes at a line whose first word is "Conferences",
-// letter for letter.
+// letter for letter. Every line of every message is tested: in place.
 inline bool IsTableLine(std::string_view line) {
-  return WordAt(TestedPart(line), 1) == "Conferences";
+  constexpr std::string_view kWord = "Conferences";
+  line = TestedPart(line);
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  line.remove_prefix(start);
+  return line.starts_with(kWord) && (line.size() == kWord.size() || line[kWord.size()] == ' ');
 }
 
 // The opening line of a rebuilt table.

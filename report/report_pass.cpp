@@ -27,7 +27,6 @@ constexpr int kMostReadings = 3;
 struct Reading {
   bool sectionFound = false;  // GT15: always
   bool echoListGone = false;  // the echo list vanished while lines were looked up
-  Sections sections;
 };
 
 // One report's pass: what it reads with and where its work goes.
@@ -128,8 +127,8 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   }
   progress_.Status("Extracting section to work with");
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
-                 setup_.mode == RunMode::kDryRun);
-  MessageScan scan(settings_);
+                 setup_.mode == RunMode::kDryRun, message->identity().size);
+  MessageScan scan(settings_, &tables_.buffers.tableLines);
   const Reading reading = ReadMessage(where, *message, scan, out);
   result.linkAddress = scan.linkAddress();
   result.reason = LeftUnchangedReason(reading, scan, where);
@@ -142,7 +141,7 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
     return result;
   }
   for (int i = 0; i < kCategoryCount; ++i) {
-    result.lineCounts[i] = static_cast<int>(reading.sections[i].size());
+    result.lineCounts[i] = tables_.buffers.sections.count[i];
   }
   progress_.Status("Processing extracted section");
   if (reading.echoListGone) HaltWithoutEchoList();
@@ -168,7 +167,7 @@ Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, Mes
   reading.sectionFound = !gt16;
   if (!gt16) out.PlaceHeaderText(headerName);
   bool afterSection = false;
-  std::string line;
+  std::string_view line;
   while (message.NextLine(line)) {
     if (!reading.sectionFound || afterSection) {
       const bool ownMarker = !reading.sectionFound && line.starts_with(marker);
@@ -200,9 +199,10 @@ void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& readi
   // for every one of them.
   const bool looksUp = TableLooksUpEchoNames(scan.tableLines(), input);
   if (looksUp && !echoList->StillPresent(settings_)) reading.echoListGone = true;
-  reading.sections = ClassifyTable(scan.tableLines(), input);
+  Sections& sections = tables_.buffers.sections;
+  ClassifyTable(scan.tableLines(), input, sections);
   if (looksUp && !echoList->StillPresent(settings_)) reading.echoListGone = true;
-  WriteRebuiltTable(out, settings_, reading.sections, setup_.dayLimit, setup_.options.showNone);
+  WriteRebuiltTable(out, settings_, sections, setup_.dayLimit, setup_.options.showNone);
 }
 
 // Puts the new message in place of the message file, its old bytes kept for

@@ -1,6 +1,7 @@
 // The tables every report of a run is classified against: the echo list
 // (only when echo names are shown) and the routing table with each echo's
-// last arrival. The scan builds them once, at the first selected report.
+// last arrival; beside them the buffers every report's pass reuses. The
+// scan builds them once, at the first selected report.
 #pragma once
 
 #include <optional>
@@ -10,12 +11,22 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "host/settings.h"
+#include "report/classification.h"
+#include "support/line_buffer.h"
 
 namespace vantrel {
+
+// What each report's pass fills anew, kept for the run so that its memory
+// is taken once: the conference table's lines and the six sections.
+struct ReportBuffers {
+  LineBuffer tableLines;
+  Sections sections;
+};
 
 struct ReportTables {
   std::optional<EchoList> echoList;  // only when echo names are shown
   RouteTable routeTable;
+  ReportBuffers buffers;
 };
 
 // The echo list first (its halt comes before the routing file is read),

@@ -35,6 +35,7 @@ struct LineStream::State {
   // The current line: its head is handed out; `inLine` while the bytes
   // after the head (up to its CR) are still unread.
   std::string head;
+  std::string_view current;  // the head handed out
   bool inLine = false;
   bool copied = false;
   ContentHash read;  // of every block read
@@ -59,10 +60,29 @@ struct LineStream::State {
                          : static_cast<std::size_t>(static_cast<const char*>(cr) - block.get());
   }
 
-  // Reads the head of the line at the position.
-  void ReadHead() {
-    head.clear();
+  // The head of the line at the position: a view into the block when the
+  // block holds all of it and reading on needs no new block, else gathered
+  // in `head`. Valid until the stream moves on.
+  std::string_view ReadHead() {
     inLine = true;
+    if (HasByte()) {
+      const std::size_t stop = LineStop();
+      const std::size_t take = std::min(stop - position, headCapacity);
+      const bool endsInside = position + take < stop;  // the head is shorter than the line
+      if (stop + 1 < length || (take == headCapacity && endsInside)) {
+        const std::string_view inBlock(block.get() + position, take);
+        position += take;
+        if (!endsInside) EndLine();
+        return inBlock;
+      }
+    }
+    GatherHead();
+    return head;
+  }
+
+  // The head of a line that crosses the end of the block.
+  void GatherHead() {
+    head.clear();
     while (head.size() < headCapacity && HasByte()) {
       const std::size_t stop = LineStop();
       const std::size_t take = std::min(stop - position, headCapacity - head.size());
@@ -113,13 +133,13 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
   return LineStream(std::move(state));
 }
 
-bool LineStream::NextLine(std::string& head) {
+bool LineStream::NextLine(std::string_view& head) {
   State& s = *state_;
   s.FinishLine(nullptr);
   if (!s.HasByte()) return false;
   s.copied = false;
-  s.ReadHead();
-  head = s.head;
+  head = s.ReadHead();
+  s.current = head;
   return true;
 }
 
@@ -133,7 +153,8 @@ void LineStream::CopyLine(ByteSink& to) {
   State& s = *state_;
   if (s.copied) return;
   s.copied = true;
-  to.Write(s.head);
+  // The head first: it may lie in the block that reading on replaces.
+  to.Write(s.current);
   s.FinishLine(&to);
   to.Write("\r\n");
 }

@@ -37,8 +37,10 @@ class LineStream {
   ~LineStream();
 
   // Moves to the next line (skipping what is left of the current one) and
-  // gives its first `headCapacity` bytes; false at the end of the file.
-  bool NextLine(std::string& head);
+  // gives its first `headCapacity` bytes; false at the end of the file. The
+  // head is a view into the stream's own memory, valid until the next
+  // NextLine or CopyLine: most heads are never copied.
+  bool NextLine(std::string_view& head);
   // Writes the whole current line and CR LF to `to`; at most once a line.
   void CopyLine(ByteSink& to);
 

@@ -17,6 +17,7 @@ namespace ops = file_operations;
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kDirectBytes = 4 * 1024;
 
 }  // namespace
 
@@ -43,11 +44,15 @@ struct ReplacementFile::State {
 
   void Flush() {
     if (pending.empty()) return;
-    written.Add(pending);
-    if (!ops::WriteAll(file.get(), pending.data(), pending.size())) {
+    WriteOut(pending);
+    pending.clear();
+  }
+
+  void WriteOut(std::string_view bytes) {
+    written.Add(bytes);
+    if (!ops::WriteAll(file.get(), bytes.data(), bytes.size())) {
       ops::StopFor(errno, true, "cannot write", dosName);
     }
-    pending.clear();
   }
 
   // What stands there now decides where the new file goes and what it may
@@ -148,6 +153,12 @@ void ReplacementFile::WriteLine(std::string_view line) {
 void ReplacementFile::WriteBytes(std::string_view bytes) {
   if (!state_ || !state_->file.IsOpen()) return;
   State& s = *state_;
+  // A whole text handed over at once (a message held in memory) goes out
+  // as it is, in one write, not through the buffer.
+  if (s.pending.empty() && bytes.size() >= kDirectBytes) {
+    s.WriteOut(bytes);
+    return;
+  }
   s.pending.append(bytes);
   if (s.pending.size() >= kBufferSize) s.Flush();
 }

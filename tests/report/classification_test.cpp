@@ -78,12 +78,10 @@ class ClassifyTest : public ::testing::Test {
     linkAddress_ = scan.linkAddress();
     const ClassifyInput input{routes_, echoList_ ? &*echoList_ : nullptr, TodayStamp(), oldDays_,
                               scan.linkAddress()};
-    sections_ = ClassifyTable(scan.tableLines(), input);
+    ClassifyTable(scan.tableLines(), input, sections_);
   }
 
-  const std::vector<std::string>& Lines(Category category) const {
-    return sections_[static_cast<int>(category)];
-  }
+  std::vector<std::string> Lines(Category category) const { return sections_.Lines(category); }
 
   testing::TempTree tree_;
   testing::FixedDate date_{1995, 3, 15};
@@ -98,7 +96,7 @@ class ClassifyTest : public ::testing::Test {
 
 TEST_F(ClassifyTest, TableWithoutConferencesLeavesEverySectionEmpty) {
   Classify(ReportText({}));
-  for (const std::vector<std::string>& lines : sections_) EXPECT_TRUE(lines.empty());
+  for (const std::string& lines : sections_.text) EXPECT_TRUE(lines.empty());
 }
 
 struct CategoryCase {

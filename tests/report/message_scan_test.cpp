@@ -71,6 +71,10 @@ TEST(MessageScan, DecidesWhatBecomesOfTheReport) {
        Decision::kLeaveUnchanged},
       {"Conferences only glued to more text", "Conferences:\nx\nConferences:\n",
        Decision::kLeaveUnchanged},
+      {"the word ending at byte 255 counts",
+       std::string(244, ' ') + "Conferences\nx\nConferences\n", Decision::kRebuild},
+      {"the word cut at byte 255 does not",
+       std::string(245, ' ') + "Conferences\nx\nConferences\n", Decision::kLeaveUnchanged},
       {"the rebuilt layout",
        std::string("From the link 123/001\n"
                    "Conferences Available at 123/045:\n"

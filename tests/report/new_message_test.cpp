@@ -38,7 +38,7 @@ struct NewMessageTest : ::testing::Test {
   // The identity of the message file as a reading to its end finds it.
   FileIdentity Read() const {
     std::optional<LineStream> message = LineStream::TryOpen(Name("M.MSG"), 255);
-    std::string line;
+    std::string_view line;
     while (message->NextLine(line)) {
     }
     return message->identity();

@@ -118,10 +118,10 @@ ReadBack ReadAll(std::string_view dosName, std::size_t headCapacity,
   auto stream = LineStream::TryOpen(dosName, headCapacity);
   EXPECT_TRUE(stream.has_value());
   if (!stream) return back;
-  std::string head;
+  std::string_view head;
   while (stream->NextLine(head)) {
-    back.heads.push_back(head);
-    if (copy(head)) stream->CopyLine(back.sink);
+    back.heads.emplace_back(head);
+    if (copy(back.heads.back())) stream->CopyLine(back.sink);
   }
   EXPECT_FALSE(stream->NextLine(head));
   return back;
