@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "app/command_line.h"
@@ -51,10 +52,24 @@ void WriteEndLine(const ProgramEnd& end, const std::string& line) {
   stream << line << '\n';
 }
 
+// The exit code of an end whose last words went to standard output: the
+// run-time error of standard output instead, with its line, when any of
+// them could not be written.
+int CheckedExitCode(int exitCode) {
+  StandardOutput().flush();
+  const std::optional<ProgramEnd> failed = StandardOutputFailure();
+  if (!failed) return exitCode;
+  StandardError() << failed->line << '\n' << std::flush;
+  return failed->exitCode;
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
                const std::string& argumentFault) {
+  // A closed pipe is a write that fails, and tells so.
+  IgnoreBrokenPipes();
+  ResetStandardOutput();
   // The command line is settled before anything is read or drawn.
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
@@ -62,11 +77,11 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
       StandardError() << commandLine.usageError << '\n' << std::flush;
       return kUsageErrorExitCode;
     case CommandAction::kHelp:
-      StandardOutput() << UsageText() << std::flush;
-      return 0;
+      StandardOutput() << UsageText();
+      return CheckedExitCode(0);
     case CommandAction::kVersion:
-      StandardOutput() << VersionLine() << '\n' << std::flush;
-      return 0;
+      StandardOutput() << VersionLine() << '\n';
+      return CheckedExitCode(0);
     case CommandAction::kRun:
     case CommandAction::kSetup:
     case CommandAction::kUndo:
@@ -117,10 +132,13 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   if (lineShown && !lineLast) WriteEndLine(end, endLine);
   for (const std::string& line : closing.error) StandardError() << line << '\n';
   for (const std::string& line : closing.output) StandardOutput() << line << '\n';
+  // An end that is an error already keeps its own code and line.
+  const bool errorEnd = end.kind == EndKind::kFatal || end.kind == EndKind::kRuntimeError;
+  const int exitCode = errorEnd ? end.exitCode : CheckedExitCode(end.exitCode);
   StandardOutput().flush();
   if (lineShown && lineLast) WriteEndLine(end, endLine);
   StandardError().flush();
-  return end.exitCode;
+  return exitCode;
 }
 
 }  // namespace vantrel

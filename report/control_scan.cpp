@@ -8,6 +8,7 @@
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/record_file.h"
+#include "platform/process/program_end.h"
 #include "report/report_pass.h"
 #include "report/report_tables.h"
 
@@ -42,6 +43,8 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
   // Only whole records are read; bytes after the last of them stay as they
   // are (a record the host is still writing, or a damaged tail).
   while (controlFile->HasWholeRecord()) {
+    // Output lost ends the run between reports, each one whole.
+    EndIfStandardOutputFailed();
     ++controlIndex;
     progress.ControlBar(controlIndex, controlTotal);
     const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);
@@ -64,6 +67,7 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
     outcome.results.push_back(std::move(result));
     progress.Status(kLookingStatus);
   }
+  EndIfStandardOutputFailed();
   outcome.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
   controlFile->Close();
   return outcome;

@@ -8,6 +8,7 @@
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
+#include "platform/process/program_end.h"
 #include "undo/kept_runs.h"
 #include "undo/undo_journal.h"
 
@@ -85,6 +86,8 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
                                std::to_string(line) + " of " + newest->name + " (unreadable)");
   }
   for (std::size_t index = journal.entries.size(); index-- > 0;) {
+    // Output lost ends the undo between reports, each one whole.
+    EndIfStandardOutputFailed();
     const std::string name = ReportName(journal.entries[index]);
     if (UndoReport(journal.entries, index, folder, settings, controlFile)) {
       result.undid.push_back("Undid " + name);

@@ -13,6 +13,11 @@
 
 namespace vantrel {
 
+// A closed pipe on standard output is a failed write (EPIPE) that the run
+// reports, not a signal that kills it midway: SIGPIPE is ignored from here
+// on (POSIX; Windows has no such signal).
+void IgnoreBrokenPipes();
+
 // The handlers are in while at least one Install is not yet matched by a
 // Remove; the last Remove puts back what was there before.
 void InstallInterruptHandlers();

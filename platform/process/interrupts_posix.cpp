@@ -43,6 +43,8 @@ extern "C" void TidyUpAndReraise(int signalNumber) {
 
 }  // namespace
 
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
 void InstallInterruptHandlers() {
   if (installCount++ > 0) return;
   for (int i = 0; i < kSignalCount; ++i) {

@@ -39,6 +39,8 @@ BOOL WINAPI TidyUp(DWORD) {
 
 }  // namespace
 
+void IgnoreBrokenPipes() {}
+
 void InstallInterruptHandlers() {
   std::lock_guard<std::mutex> lock(stateMutex);
   if (installCount++ == 0) SetConsoleCtrlHandler(TidyUp, TRUE);

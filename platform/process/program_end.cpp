@@ -12,14 +12,25 @@
 
 namespace vantrel {
 
-void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
-                      int errnoValue) {
+namespace {
+
+ProgramEnd RuntimeErrorEnd(int code, std::string_view what, std::string_view fileName,
+                           int errnoValue) {
   std::string line = "Runtime error " + std::to_string(code) + ": ";
   line.append(what);
   line += ' ';
   line.append(fileName);
   if (errnoValue != 0) line += " (" + SystemReason(errnoValue) + ")";
-  throw ProgramEnd{EndKind::kRuntimeError, code, std::move(line)};
+  return ProgramEnd{EndKind::kRuntimeError, code, std::move(line)};
+}
+
+// The reason of the first failed write of standard output; 0: none yet.
+int standardOutputFault = 0;
+
+}  // namespace
+
+void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName, int errnoValue) {
+  throw RuntimeErrorEnd(code, what, fileName, errnoValue);
 }
 
 std::string SystemReason(int errnoValue) {
@@ -56,6 +67,21 @@ int RuntimeErrorCodeFor(int errnoValue, bool writing) {
     default:
       return writing ? kDiskWriteError : kDiskReadError;
   }
+}
+
+void NoteStandardOutputFault(int errnoValue) {
+  if (standardOutputFault == 0) standardOutputFault = errnoValue != 0 ? errnoValue : EIO;
+}
+
+void ClearStandardOutputFault() { standardOutputFault = 0; }
+
+std::optional<ProgramEnd> StandardOutputFailure() {
+  if (standardOutputFault == 0) return std::nullopt;
+  return RuntimeErrorEnd(kDiskWriteError, "cannot write", "standard output", standardOutputFault);
+}
+
+void EndIfStandardOutputFailed() {
+  if (std::optional<ProgramEnd> end = StandardOutputFailure()) throw *end;
 }
 
 void FatalError(std::string_view message) {

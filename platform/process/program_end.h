@@ -4,6 +4,7 @@
 // Tests catch it in-process.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,17 @@ std::string SystemReason(int errnoValue);
 // The run-time error number for an errno value, for a read (100) or a write
 // (101) when no specific number applies.
 int RuntimeErrorCodeFor(int errnoValue, bool writing);
+
+// Standard output that could not be written (a full disk, a closed pipe):
+// the console notes the first failed write or flush with the system's
+// reason, and the run ends on it only where the message base is whole,
+// between reports and at the end.
+void NoteStandardOutputFault(int errnoValue);
+void ClearStandardOutputFault();
+// "Runtime error 101: cannot write standard output (reason)" once a fault
+// has been noted.
+std::optional<ProgramEnd> StandardOutputFailure();
+void EndIfStandardOutputFailed();
 
 // Ends the run with a fatal condition: the error screen (drawn at the top,
 // app/program.cpp) and exit code 1. The message counts by its first 255 bytes.

@@ -10,7 +10,11 @@
 
 namespace vantrel {
 
+// Standard output notes its first failed write or flush
+// (NoteStandardOutputFault); the stream then takes no more.
 std::ostream& StandardOutput();
+// Standard output as at the start of a run: no fault noted, writes taken.
+void ResetStandardOutput();
 std::ostream& StandardError();
 std::istream& StandardInput();
 // nullptr restores the process's own stream.

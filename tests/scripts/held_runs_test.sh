@@ -8,7 +8,9 @@
 #     in the rewritten report (the run reads it again);
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
 #     removes the temporary file, leaves the message as it was and still
-#     ends the run by that signal.
+#     ends the run by that signal;
+#   - standard output on a full disk or a closed pipe ends the run with
+#     run-time error 101 and the reason, the message base whole.
 #
 #   bash held_runs_test.sh PATH-TO-VANTREL PATH-TO-SCREEN-PROBE PATH-TO-HELD-VANTREL
 set -euo pipefail
@@ -57,14 +59,19 @@ make_tree() {
   } >"$tree/c/MSGS/MESSAGE.CTL"
 }
 
-# start TREE HOLD: a held run in the background; its pid in $run_pid.
+# start TREE HOLD [ARGUMENTS...]: a held run in the background, its
+# standard output to $stdout_to (else TREE/stdout); its pid in $run_pid.
 start() {
-  local tree=$1
+  local tree=$1 hold=$2
+  shift 2
   (
     cd "$tree/work"
+    # The test's own end of a pipe stays the test's.
+    [ -z "${reader:-}" ] || exec {reader}<&-
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
       VANTREL_TODAY=1995-03-15 \
-      "$held_vantrel" "$2" "$tree/release" </dev/null >"$tree/stdout" 2>"$tree/stderr"
+      "$held_vantrel" "$hold" "$tree/release" "$@" </dev/null >"${stdout_to:-$tree/stdout}" \
+      2>"$tree/stderr"
   ) &
   run_pid=$!
   pids+=("$run_pid")
@@ -144,5 +151,43 @@ for signal in TERM INT HUP; do
   fi
 done
 
+# --- Standard output that cannot be written ---------------------------------
+# A full disk: the run rewrites every report, then its -v lines are lost,
+# and it says so.
+tree=$scratch/full
+make_tree "$tree"
+status=0
+(
+  cd "$tree/work"
+  exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
+    VANTREL_TODAY=1995-03-15 "$vantrel" -v </dev/null >/dev/full 2>"$tree/stderr2"
+) || status=$?
+[ "$status" = 101 ] || fail "full disk: the run ended with $status"
+[ "$(cat "$tree/stderr2")" = \
+  "Runtime error 101: cannot write standard output (No space left on device)" ] ||
+  fail "full disk: the run said: $(cat "$tree/stderr2")"
+[ "$(grep -l 'Conferences Available at 123/045:' "$tree"/c/MSGS/GTMSGS/*.MSG | wc -l)" = 2 ] ||
+  fail "full disk: not every report was rewritten"
+
+# A pipe whose reader is gone: a dry run is not killed by SIGPIPE midway,
+# it ends with the reason once the report it was showing is done.
+tree=$scratch/pipe
+make_tree "$tree"
+mkfifo "$tree/pipe"
+exec {reader}<>"$tree/pipe"
+stdout_to=$tree/pipe start "$tree" open:00001.MSG -n
+if wait_for 100 "$tree/release.held"; then
+  exec {reader}<&-
+  touch "$tree/release"
+  ended=0
+  wait "$run_pid" || ended=$?
+  [ "$ended" = 101 ] || fail "closed pipe: the dry run ended with $ended"
+  [ "$(cat "$tree/stderr")" = "Runtime error 101: cannot write standard output (Broken pipe)" ] ||
+    fail "closed pipe: the dry run said: $(cat "$tree/stderr")"
+else
+  fail "closed pipe: the dry run was never held"
+fi
+unset reader
+
 [ "$failures" = 0 ] || exit 1
-echo "PASS: a second run keeps out, a line the host appends is kept, a signal removes the temporary file"
+echo "PASS: a second run keeps out, a line the host appends is kept, a signal removes the temporary file, lost output is an error"

@@ -1,0 +1,105 @@
+// Standard output that cannot be written (a full disk), whole in-process
+// runs: every command that writes there ends with run-time error 101 and
+// the system's reason instead of exit 0, the message base whole; a dry run
+// goes no further than the report it was showing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/files/fault_injection.h"
+#include "platform/screen/console.h"
+#include "tests/app/hostile_host.h"
+
+namespace vantrel::hostile {
+namespace {
+
+constexpr const char* kFullDiskLine =
+    "Runtime error 101: cannot write standard output (No space left on device)\n";
+
+// Takes no byte, as a full disk would.
+class FullDisk : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+// A whole run with standard output on a full disk.
+RunResult RunToFullDisk(const TempTree& tree, std::vector<std::string> arguments) {
+  FullDisk disk;
+  std::ostream output(&disk);
+  std::ostringstream error;
+  std::istringstream input;
+  testing::FixedDate date(kYear, kMonth, kDay);
+  testing::ScopedEnv gt("GTPATH", kGtPath);
+  testing::ScopedEnv c("VANTREL_DRIVE_C", tree.Path("c"));
+  testing::ScopedEnv m("VANTREL_DRIVE_M", tree.Path("m"));
+  SetConsoleStreamsForTesting(&input, &output, &error);
+  const int exitCode = RunProgram(std::move(arguments), nullptr);
+  SetConsoleStreamsForTesting(nullptr, nullptr, nullptr);
+  return {exitCode, "", error.str()};
+}
+
+// Two reports, messages 1 and 3.
+void WriteTwoReports(const TempTree& tree) {
+  WriteHost(tree);
+  tree.Write("c/MSGS/MESSAGE.CTL", PlainRecord(2) + ReportRecord(1) + ReportRecord(3));
+  tree.Write("c/MSGS/GTMSGS/00003.MSG", Dos(kReport));
+}
+
+TEST(OutputErrors, EveryCommandThatWritesStandardOutputEndsWithError101) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool afterARun;     // an undo needs a kept run
+    bool rewritesBase;  // what the message base is after it
+  };
+  const Case cases[] = {
+      {{"-v"}, false, true},
+      {{"-n"}, false, false},
+      {{"--undo", "-v"}, true, false},
+      {{"--version"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    TempTree tree;
+    WriteTwoReports(tree);
+    const Snapshot original = MessageBase(Take(tree));
+    TempTree rewritten;
+    WriteTwoReports(rewritten);
+    ASSERT_EQ(RunOn(rewritten, kGtPath).exitCode, 0);
+    if (c.afterARun) {
+      ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
+    }
+
+    const RunResult run = RunToFullDisk(tree, c.arguments);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.error, kFullDiskLine);
+    EXPECT_EQ(MessageBase(Take(tree)), c.rewritesBase ? MessageBase(Take(rewritten)) : original);
+  }
+}
+
+TEST(OutputErrors, ADryRunStopsOnceTheReportItShowedIsDone) {
+  TempTree tree;
+  WriteTwoReports(tree);
+  std::vector<std::string> opened;
+  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (operation == "open" && path.find("GTMSGS") != std::string::npos) opened.push_back(path);
+  });
+  const RunResult run = RunToFullDisk(tree, {"-n"});
+  SetFileOperationHookForTesting(nullptr);
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.error, kFullDiskLine);
+  EXPECT_EQ(opened, std::vector<std::string>{tree.Path("c/MSGS/GTMSGS/00001.MSG")});
+}
+
+}  // namespace
+}  // namespace vantrel::hostile
