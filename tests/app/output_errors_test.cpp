@@ -1,7 +1,7 @@
 // Standard output that cannot be written (a full disk), whole in-process
 // runs: every command that writes there ends with run-time error 101 and
-// the system's reason instead of exit 0, the message base whole; a dry run
-// goes no further than the report it was showing.
+// the system's reason instead of exit 0, once the report in hand is done
+// (its file and its record): the message base whole.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/fault_injection.h"
+#include "platform/files/record_file.h"
 #include "platform/screen/console.h"
 #include "tests/app/hostile_host.h"
 
@@ -56,13 +57,25 @@ void WriteTwoReports(const TempTree& tree) {
   tree.Write("c/MSGS/GTMSGS/00003.MSG", Dos(kReport));
 }
 
+// What a run that stops after the first of the two reports leaves: that
+// report rewritten and its record marked, the second as it was.
+Snapshot FirstReportOnly(const Snapshot& original, const Snapshot& rewritten) {
+  Snapshot base = rewritten;
+  base["c/MSGS/GTMSGS/00003.MSG"] = original.at("c/MSGS/GTMSGS/00003.MSG");
+  std::string& control = base["c/MSGS/MESSAGE.CTL"].bytes;
+  control = control.substr(0, 2 * kRecordSize) +
+            original.at("c/MSGS/MESSAGE.CTL").bytes.substr(2 * kRecordSize);
+  return base;
+}
+
 TEST(OutputErrors, EveryCommandThatWritesStandardOutputEndsWithError101) {
   struct Case {
     std::vector<std::string> arguments;
-    bool afterARun;     // an undo needs a kept run
-    bool rewritesBase;  // what the message base is after it
+    bool afterARun;    // an undo needs a kept run
+    bool firstReport;  // the base after it: the first report rewritten, or as it was
   };
   const Case cases[] = {
+      // The -v line of the first report is lost: the run goes no further.
       {{"-v"}, false, true},
       {{"-n"}, false, false},
       {{"--undo", "-v"}, true, false},
@@ -83,7 +96,8 @@ TEST(OutputErrors, EveryCommandThatWritesStandardOutputEndsWithError101) {
     const RunResult run = RunToFullDisk(tree, c.arguments);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.error, kFullDiskLine);
-    EXPECT_EQ(MessageBase(Take(tree)), c.rewritesBase ? MessageBase(Take(rewritten)) : original);
+    EXPECT_EQ(MessageBase(Take(tree)),
+              c.firstReport ? FirstReportOnly(original, MessageBase(Take(rewritten))) : original);
   }
 }
 

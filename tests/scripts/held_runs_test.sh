@@ -152,8 +152,8 @@ for signal in TERM INT HUP; do
 done
 
 # --- Standard output that cannot be written ---------------------------------
-# A full disk: the run rewrites every report, then its -v lines are lost,
-# and it says so.
+# A full disk: the -v line of the first report is lost, so the run ends
+# once that report is done (its file and its record), and says why.
 tree=$scratch/full
 make_tree "$tree"
 status=0
@@ -166,8 +166,12 @@ status=0
 [ "$(cat "$tree/stderr2")" = \
   "Runtime error 101: cannot write standard output (No space left on device)" ] ||
   fail "full disk: the run said: $(cat "$tree/stderr2")"
-[ "$(grep -l 'Conferences Available at 123/045:' "$tree"/c/MSGS/GTMSGS/*.MSG | wc -l)" = 2 ] ||
-  fail "full disk: not every report was rewritten"
+[ "$(grep -l 'Conferences Available at 123/045:' "$tree"/c/MSGS/GTMSGS/*.MSG)" = \
+  "$tree/c/MSGS/GTMSGS/00001.MSG" ] || fail "full disk: the run did not stop after the first report"
+head -c 128 "$tree/c/MSGS/MESSAGE.CTL" | grep -aq ' (NT)' ||
+  fail "full disk: the first report's record is not marked"
+! tail -c 128 "$tree/c/MSGS/MESSAGE.CTL" | grep -aq ' (NT)' ||
+  fail "full disk: the second report's record is marked"
 
 # A pipe whose reader is gone: a dry run is not killed by SIGPIPE midway,
 # it ends with the reason once the report it was showing is done.
