@@ -60,7 +60,35 @@ void NewMessage::Write(std::string_view bytes) {
     if (held_.size() > kHeldBytes && !dryRun_) Guarded([&] { Spill(); });
     return;
   }
-  Guarded([&] { writer_->WriteBytes(bytes); });
+  Guarded([&] { Emit(bytes); });
+}
+
+void NewMessage::MarkShownStart() {
+  if (!writer_) {
+    shownStart_ = held_.size();
+    return;
+  }
+  sectionStart_ = emitted_;
+  sectionHash_ = ContentHash();
+}
+
+void NewMessage::MarkShownEnd() {
+  if (!writer_) {
+    shownEnd_ = held_.size();
+  } else {
+    sectionEnd_ = emitted_;
+  }
+}
+
+NewMessage::Section NewMessage::WrittenSection() const {
+  return {sectionEnd_.value_or(emitted_) - sectionStart_, sectionHash_.value()};
+}
+
+// Bytes into the temporary file, measured for the own section.
+void NewMessage::Emit(std::string_view bytes) {
+  writer_->WriteBytes(bytes);
+  if (!sectionEnd_) sectionHash_.Add(bytes);
+  emitted_ += bytes.size();
 }
 
 void NewMessage::WriteLine(std::string_view line) {
@@ -71,7 +99,7 @@ void NewMessage::WriteLine(std::string_view line) {
 void NewMessage::PlaceHeaderText(std::string headerDosName) {
   headerName_ = std::move(headerDosName);
   if (writer_) {
-    Guarded([&] { writer_->WriteBytes(HeaderText()); });
+    Guarded([&] { Emit(HeaderText()); });
   } else {
     headerAt_ = held_.size();
   }
@@ -82,21 +110,22 @@ void NewMessage::PlaceHeaderText(std::string headerDosName) {
 void NewMessage::Show(ByteSink& to, std::string_view title) const {
   std::string shown(title);
   shown += '\n';
-  const std::size_t end = std::min(shownEnd_, held_.size());
+  const std::size_t start = shownStart_.value_or(0);
+  const std::size_t end = std::min(shownEnd_.value_or(held_.size()), held_.size());
   auto append = [&](std::size_t from, std::size_t until) {
     for (std::size_t i = from; i < until; ++i) {
       if (held_[i] == '\r' && i + 1 < held_.size() && held_[i + 1] == '\n') continue;
       shown += held_[i];
     }
   };
-  if (headerAt_ && *headerAt_ >= shownStart_ && *headerAt_ <= end) {
-    append(shownStart_, *headerAt_);
+  if (headerAt_ && *headerAt_ >= start && *headerAt_ <= end) {
+    append(start, *headerAt_);
     for (char c : HeaderText()) {
       if (c != '\r') shown += c;
     }
     append(*headerAt_, end);
   } else {
-    append(shownStart_, end);
+    append(start, end);
   }
   to.Write(shown);
 }
@@ -125,10 +154,22 @@ void NewMessage::Spill() {
   std::string header;
   if (headerAt_) header = HeaderText();
   writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_));
-  // The header text goes into its place, so the whole text is one write.
-  if (headerAt_) held_.insert(*headerAt_, header);
+  // The header text goes into its place, so the whole text is one write;
+  // the section's marks in the held bytes become marks in the file.
+  if (headerAt_) {
+    held_.insert(*headerAt_, header);
+    if (shownStart_ && *shownStart_ > *headerAt_) *shownStart_ += header.size();
+    if (shownEnd_ && *shownEnd_ >= *headerAt_) *shownEnd_ += header.size();
+  }
   headerAt_.reset();
   writer_->WriteBytes(held_);
+  const std::size_t start = shownStart_.value_or(0);
+  sectionStart_ = start;
+  sectionHash_.Add(std::string_view(held_).substr(start, shownEnd_.value_or(held_.size()) - start));
+  if (shownEnd_) sectionEnd_ = *shownEnd_;
+  emitted_ = held_.size();
+  shownStart_.reset();
+  shownEnd_.reset();
   held_.clear();
   held_.shrink_to_fit();
 }

@@ -28,6 +28,7 @@
 #include "platform/files/line_stream.h"
 #include "platform/files/replacement_file.h"
 #include "platform/process/program_end.h"
+#include "support/content_hash.h"
 
 namespace vantrel {
 
@@ -57,10 +58,11 @@ class NewMessage : public ByteSink {
   // disk, so a report that is left as it was never reads it.
   void PlaceHeaderText(std::string headerDosName);
 
-  // For a dry run: where the part to show begins and ends (GT16: the
-  // message's own section, from its marker line on).
-  void MarkShownStart() { shownStart_ = held_.size(); }
-  void MarkShownEnd() { shownEnd_ = held_.size(); }
+  // Where the message's own section begins and ends (GT16: from its marker
+  // line to the next marker line; without marks the whole file): what a dry
+  // run shows, and what the journal measures of a replaced report.
+  void MarkShownStart();
+  void MarkShownEnd();
 
   // For a dry run: the title line, then the part to show with LF line ends.
   void Show(ByteSink& to, std::string_view title) const;
@@ -73,8 +75,17 @@ class NewMessage : public ByteSink {
   bool Commit(const FileIdentity& read,
               const std::function<void(const std::string&, std::uint64_t)>& beforeRename);
 
+  // The own section in the file as written, VANTREL.TXT's lines included;
+  // known once the new message is on its way to disk (in `beforeRename`).
+  struct Section {
+    std::uint64_t length = 0;
+    std::uint64_t hash = 0;
+  };
+  Section WrittenSection() const;
+
  private:
   void Spill();
+  void Emit(std::string_view bytes);
   std::string HeaderText() const;
   template <typename Step>
   void Guarded(Step step);
@@ -88,8 +99,15 @@ class NewMessage : public ByteSink {
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
   std::optional<ReplacementFile> writer_;
   std::optional<ProgramEnd> failure_;
-  std::size_t shownStart_ = 0;
-  std::size_t shownEnd_ = std::string::npos;
+  // The section's marks in `held_` while it is held ...
+  std::optional<std::size_t> shownStart_;
+  std::optional<std::size_t> shownEnd_;
+  // ... and in the file once spilled, with the bytes written and the hash
+  // of the section's bytes.
+  std::uint64_t emitted_ = 0;
+  std::uint64_t sectionStart_ = 0;
+  std::optional<std::uint64_t> sectionEnd_;
+  ContentHash sectionHash_;
 };
 
 }  // namespace vantrel

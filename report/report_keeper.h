@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantrel {
@@ -19,6 +20,18 @@ struct JournalledReport {
   std::uint64_t oldHash = 0;      // of the message file before the rewrite
   std::uint64_t newHash = 0;      // and after it
   std::string oldSubject;         // the record's 31-byte subject field before
+  // The report's own section (GT16: from its marker line to the next one or
+  // the end of the file; GT15: the whole file), so that an undo can put
+  // back that section alone in a file the host changed since. A journal
+  // line of the first form has none.
+  struct Sections {
+    std::uint64_t oldStart = 0;  // where it lies in the file before
+    std::uint64_t oldLength = 0;
+    std::uint64_t newLength = 0;  // and what it is in the file after
+    std::uint64_t newHash = 0;
+    friend bool operator==(const Sections&, const Sections&) = default;
+  };
+  std::optional<Sections> sections;
 };
 
 class ReportKeeper {

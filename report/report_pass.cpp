@@ -27,6 +27,9 @@ constexpr int kMostReadings = 3;
 struct Reading {
   bool sectionFound = false;  // GT15: always
   bool echoListGone = false;  // the echo list vanished while lines were looked up
+  // Where the own section lies in the file read (GT15: the whole file).
+  std::uint64_t sectionStart = 0;
+  std::optional<std::uint64_t> sectionEnd;
 };
 
 // One report's pass: what it reads with and where its work goes.
@@ -46,7 +49,7 @@ class Pass {
                       NewMessage& out);
   void RebuildTable(const MessageScan& scan, NewMessage& out, Reading& reading);
   bool ReplaceMessage(const ControlRecord& record, const ReportResult& result,
-                      std::optional<LineStream>& message, NewMessage& out);
+                      const Reading& reading, std::optional<LineStream>& message, NewMessage& out);
 
   const RunSetup& setup_;
   const Settings& settings_ = setup_.settings;
@@ -151,7 +154,7 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
                           std::to_string(result.messageNumber) + " <==");
     return result;
   }
-  if (!ReplaceMessage(record, result, message, out)) return std::nullopt;
+  if (!ReplaceMessage(record, result, reading, message, out)) return std::nullopt;
   return result;
 }
 
@@ -171,7 +174,10 @@ Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, Mes
   while (message.NextLine(line)) {
     if (!reading.sectionFound || afterSection) {
       const bool ownMarker = !reading.sectionFound && line.starts_with(marker);
-      if (ownMarker) out.MarkShownStart();
+      if (ownMarker) {
+        out.MarkShownStart();
+        reading.sectionStart = message.LineOffset();
+      }
       message.CopyLine(out);
       if (ownMarker) {
         reading.sectionFound = true;
@@ -180,12 +186,16 @@ Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, Mes
       continue;
     }
     const bool nextMarker = gt16 && line.starts_with(kSectionMarkerStart);
-    if (nextMarker) out.MarkShownEnd();
+    if (nextMarker) {
+      out.MarkShownEnd();
+      reading.sectionEnd = message.LineOffset();
+    }
     const MessageScan::Role role = scan.See(line);
     if (role == MessageScan::Role::kClosing) RebuildTable(scan, out, reading);
     if (role != MessageScan::Role::kDrop) message.CopyLine(out);
     if (nextMarker) afterSection = true;
   }
+  if (!reading.sectionEnd) reading.sectionEnd = message.LineOffset();
   return reading;
 }
 
@@ -209,7 +219,8 @@ void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& readi
 // undo just before; false when the host changed the file since it was read
 // (nothing is replaced then).
 bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& result,
-                          std::optional<LineStream>& message, NewMessage& out) {
+                          const Reading& reading, std::optional<LineStream>& message,
+                          NewMessage& out) {
   // No work files are left to delete: the text is the program's own on
   // purpose, kept for the sysops who know it.
   progress_.Status("Deleting work files and replacing " + MessageExtension(settings_) + " file");
@@ -226,6 +237,10 @@ bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& resul
     report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
     report.oldHash = oldHash;
     report.newHash = newHash;
+    const NewMessage::Section written = out.WrittenSection();
+    report.sections =
+        JournalledReport::Sections{reading.sectionStart, *reading.sectionEnd - reading.sectionStart,
+                                   written.length, written.hash};
     keeping_->Keep(replaced, report);
   };
   return out.Commit(read, keep);

@@ -10,6 +10,7 @@
 #include "platform/files/kept_files.h"
 #include "platform/process/program_end.h"
 #include "undo/kept_runs.h"
+#include "undo/section_restore.h"
 #include "undo/undo_journal.h"
 
 namespace vantrel {
@@ -47,7 +48,12 @@ bool UndoReport(const std::vector<JournalledReport>& entries, std::size_t index,
   const std::optional<std::uint64_t> present = HashOfFile(*messagePath, messageDosName);
   if (!present) return false;
   const bool fileNew = *present == entry.newHash;
-  if (!fileNew && !IsOldBytes(entries, index, *present)) return false;
+  // A file the host changed since may still hold the report's section.
+  std::optional<SectionPutBack> section;
+  if (!fileNew && !IsOldBytes(entries, index, *present)) {
+    section = PlanSectionPutBack(settings, entry, kept, messageDosName);
+    if (!section) return false;
+  }
 
   ControlRecord record;
   if (!controlFile.ReadAt(entry.recordIndex, record.bytes)) return false;
@@ -57,6 +63,9 @@ bool UndoReport(const std::vector<JournalledReport>& entries, std::size_t index,
   if (!recordNew && now != entry.oldSubject) return false;
 
   if (fileNew) ReplaceWithCopyOf(kept.host.str(), messageDosName, settings.messageBase.str());
+  if (section && !PutBackSection(*section, messageDosName, settings.messageBase.str())) {
+    return false;
+  }
   if (recordNew) RewriteSubject(controlFile, entry.recordIndex, entry.oldSubject);
   return true;
 }

@@ -11,7 +11,12 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kHeader = "VANTREL UNDO JOURNAL 1";
+// The first form's lines have seven fields; the second adds four that
+// tell where the report's section lies. Both are read.
+constexpr std::string_view kFirstHeader = "VANTREL UNDO JOURNAL 1";
+constexpr std::string_view kHeader = "VANTREL UNDO JOURNAL 2";
+constexpr std::size_t kFirstFormFields = 7;
+constexpr std::size_t kFields = 11;
 constexpr char kDigits[] = "0123456789abcdef";
 
 // Bytes as two lower-case hexadecimal digits each, and back.
@@ -44,7 +49,7 @@ std::optional<std::string> BytesOfHex(std::string_view hex) {
 
 template <typename Number>
 std::optional<Number> NumberOf(std::string_view text) {
-  if (text.size() > 10) return std::nullopt;
+  if (text.size() > 20) return std::nullopt;
   return DecimalValue<Number>(text);
 }
 
@@ -66,9 +71,19 @@ std::vector<std::string_view> Words(std::string_view line) {
   }
 }
 
+// Fields 8 to 11 of a line of the second form.
+std::optional<JournalledReport::Sections> SectionsOf(const std::vector<std::string_view>& words) {
+  const auto oldStart = NumberOf<std::uint64_t>(words[7]);
+  const auto oldLength = NumberOf<std::uint64_t>(words[8]);
+  const auto newLength = NumberOf<std::uint64_t>(words[9]);
+  const auto newHash = ParseHashText(words[10]);
+  if (!oldStart || !oldLength || !newLength || !newHash) return std::nullopt;
+  return JournalledReport::Sections{*oldStart, *oldLength, *newLength, *newHash};
+}
+
 std::optional<JournalledReport> EntryOf(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
-  if (words.size() != 7) return std::nullopt;
+  if (words.size() != kFirstFormFields && words.size() != kFields) return std::nullopt;
   JournalledReport entry;
   const auto number = NumberOf<std::uint16_t>(words[1]);
   const auto index = NumberOf<std::uint32_t>(words[2]);
@@ -86,7 +101,20 @@ std::optional<JournalledReport> EntryOf(std::string_view line) {
   entry.oldHash = *oldHash;
   entry.newHash = *newHash;
   entry.oldSubject = std::move(*subject);
+  if (words.size() == kFields) {
+    entry.sections = SectionsOf(words);
+    if (!entry.sections) return std::nullopt;
+  }
   return entry;
+}
+
+// "" for an entry without sections (written so only by tests of the first
+// form).
+std::string SectionFields(const JournalledReport& entry) {
+  if (!entry.sections) return "";
+  const JournalledReport::Sections& at = *entry.sections;
+  return ' ' + std::to_string(at.oldStart) + ' ' + std::to_string(at.oldLength) + ' ' +
+         std::to_string(at.newLength) + ' ' + HashText(at.newHash);
 }
 
 }  // namespace
@@ -96,7 +124,8 @@ std::string JournalHeader() { return std::string(kHeader) + "\r\n"; }
 std::string JournalLine(const JournalledReport& entry) {
   return entry.messageFile + ' ' + std::to_string(entry.messageNumber) + ' ' +
          std::to_string(entry.recordIndex) + ' ' + entry.keptFile + ' ' + HashText(entry.oldHash) +
-         ' ' + HashText(entry.newHash) + ' ' + HexOf(entry.oldSubject) + "\r\n";
+         ' ' + HashText(entry.newHash) + ' ' + HexOf(entry.oldSubject) + SectionFields(entry) +
+         "\r\n";
 }
 
 Journal ParseJournal(std::string_view text) {
@@ -109,7 +138,7 @@ Journal ParseJournal(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
     if (number == 1) {
-      if (line != kHeader) journal.unreadableLines.push_back(number);
+      if (line != kHeader && line != kFirstHeader) journal.unreadableLines.push_back(number);
       continue;
     }
     if (std::optional<JournalledReport> entry = EntryOf(line)) {

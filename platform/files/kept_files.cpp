@@ -183,6 +183,29 @@ void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
   writer.Commit();
 }
 
+std::optional<FileVersion> ReadFileVersion(std::string_view dosName) {
+  FileVersion version;
+  struct stat status {};
+  Descriptor file = ops::OpenForReading(dosName, true, &version.hostPath, &status);
+  if (!file.IsOpen()) return std::nullopt;
+  version.identity = ops::IdentityOf(status);
+  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { version.bytes.append(bytes); });
+  return version;
+}
+
+bool ReplaceUnlessChanged(const FileVersion& read, std::string_view bytes, std::string_view dosName,
+                          std::string_view linkRoot) {
+  ReplacementFile writer = ReplacementFile::Create(dosName, linkRoot, read.hostPath);
+  writer.WriteBytes(bytes);
+  writer.Prepare();
+  if (!writer.StillReplaces(read.identity)) {
+    writer.Abandon();
+    return false;
+  }
+  writer.Commit();
+  return true;
+}
+
 std::string LocalDateTimeStamp() {
   const time_t now = time(nullptr);
   struct tm local {};

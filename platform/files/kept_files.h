@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_identity.h"
+
 namespace vantrel {
 
 // The names in a directory (without "." and ".."), in no set order; empty
@@ -77,6 +79,21 @@ void RenameEntry(const std::string& from, const std::string& to, std::string_vie
 // the kept ones. A link to a file inside `linkRoot` is replaced through.
 void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
                        std::string_view linkRoot);
+
+// A file's bytes as read through its DOS name, which version of the file
+// they are, and where the name led; nullopt when there is no file to open.
+struct FileVersion {
+  std::string bytes;
+  FileIdentity identity;
+  std::string hostPath;
+};
+std::optional<FileVersion> ReadFileVersion(std::string_view dosName);
+
+// Puts `bytes` into the file `dosName` names through the safe replace, as
+// ReplaceWithCopyOf does, unless the file is no longer `read` (the host
+// changed it since): then nothing is replaced and the answer is false.
+bool ReplaceUnlessChanged(const FileVersion& read, std::string_view bytes, std::string_view dosName,
+                          std::string_view linkRoot);
 
 // The system's local date and time as YYYYMMDD-HHMMSS.
 std::string LocalDateTimeStamp();

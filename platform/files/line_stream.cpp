@@ -31,6 +31,8 @@ struct LineStream::State {
   std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
   std::size_t position = 0;
   std::size_t length = 0;
+  std::uint64_t blockOffset = 0;  // of the block's first byte in the file
+  std::uint64_t lineOffset = 0;   // of the current line's first byte
   bool endOfFile = false;
   // The current line: its head is handed out; `inLine` while the bytes
   // after the head (up to its CR) are still unread.
@@ -45,6 +47,7 @@ struct LineStream::State {
     if (endOfFile) return false;
     const ssize_t got = ops::Read(file.get(), block.get(), kBlockSize);
     if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
+    blockOffset += length;
     position = 0;
     length = static_cast<std::size_t>(got);
     endOfFile = got == 0;
@@ -136,7 +139,9 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
 bool LineStream::NextLine(std::string_view& head) {
   State& s = *state_;
   s.FinishLine(nullptr);
-  if (!s.HasByte()) return false;
+  const bool more = s.HasByte();
+  s.lineOffset = s.blockOffset + s.position;
+  if (!more) return false;
   s.copied = false;
   head = s.ReadHead();
   s.current = head;
@@ -148,6 +153,8 @@ const std::string& LineStream::hostPath() const { return state_->hostPath; }
 const FileIdentity& LineStream::identity() const { return state_->identity; }
 
 std::uint64_t LineStream::ReadHash() const { return state_->read.value(); }
+
+std::uint64_t LineStream::LineOffset() const { return state_->lineOffset; }
 
 void LineStream::CopyLine(ByteSink& to) {
   State& s = *state_;

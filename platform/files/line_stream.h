@@ -43,6 +43,9 @@ class LineStream {
   bool NextLine(std::string_view& head);
   // Writes the whole current line and CR LF to `to`; at most once a line.
   void CopyLine(ByteSink& to);
+  // Where the current line begins in the file, counted in bytes from 0;
+  // once NextLine has said it is at its end, the file's size.
+  std::uint64_t LineOffset() const;
 
   // The host path the file's DOS name resolved to when it was opened.
   const std::string& hostPath() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -161,6 +162,17 @@ inline Snapshot WithoutKeptRuns(Snapshot snapshot) {
   std::erase_if(snapshot,
                 [](const auto& item) { return item.first.starts_with("c/MSGS/VANTREL.OLD"); });
   return snapshot;
+}
+
+// The names in VANTREL.OLD, sorted.
+inline std::vector<std::string> KeptRuns(const TempTree& tree) {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(tree.Path("c/MSGS/VANTREL.OLD"), missing)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The message base (MESSAGE.CTL and the message files).

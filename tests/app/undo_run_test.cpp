@@ -30,16 +30,6 @@ void WriteGt16Host(const TempTree& tree) {
                                             "no line end");
 }
 
-std::vector<std::string> KeptRuns(const TempTree& tree) {
-  std::vector<std::string> names;
-  std::error_code missing;
-  for (const auto& entry : fs::directory_iterator(tree.Path("c/MSGS/VANTREL.OLD"), missing)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The GT15 host whose message file is a link to a file elsewhere in the
 // message base: the link's target is rewritten and given back.
 void WriteLinkedHost(const TempTree& tree) {

@@ -1,7 +1,7 @@
 // Tests of the new message of one report: held in memory while small,
 // spilled into the temporary file past a mebibyte, VANTREL.TXT placed where
-// asked, a failure of the disk side held until the commit, and the dry
-// run's show.
+// asked, the own section measured as written, a failure of the disk side held until the commit, and
+// the dry run's show.
 #include "report/new_message.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/fault_injection.h"
+#include "support/content_hash.h"
 #include "tests/report/report_pass_host.h"
 #include "tests/testing/fixtures.h"
 
@@ -105,6 +106,48 @@ TEST_F(NewMessageTest, HeaderTextStandsWhereItIsPlaced) {
     ASSERT_TRUE(Commit(out));
     EXPECT_EQ(tree.Read("BASE/M.MSG"), before + "Head\r\nline\r\nafter\r\n");
   }
+}
+
+TEST_F(NewMessageTest, MeasuresTheOwnSectionAsWrittenWhereverItSpills) {
+  tree.Write("BASE/VANTREL.TXT", "Head\r\n");
+  const std::string big(NewMessage::kHeldBytes, 'b');
+  // Where a mebibyte line goes (and so where the message spills): before
+  // the section, after its marker line, after the header text, after it.
+  for (int spillAt = -1; spillAt < 4; ++spillAt) {
+    SCOPED_TRACE(spillAt < 0 ? "held" : "spilled at step " + std::to_string(spillAt));
+    NewMessage out = Make();
+    const auto step = [&](int at) {
+      if (at == spillAt) out.WriteLine(big);
+    };
+    out.WriteLine("front");
+    step(0);
+    out.MarkShownStart();
+    out.WriteLine("marker");
+    step(1);
+    out.PlaceHeaderText(Name("VANTREL.TXT"));
+    step(2);
+    out.WriteLine("own");
+    out.MarkShownEnd();
+    out.WriteLine("next");
+    step(3);
+    NewMessage::Section measured;
+    ASSERT_TRUE(out.Commit(
+        Read(), [&](const std::string&, std::uint64_t) { measured = out.WrittenSection(); }));
+    const std::string written = tree.Read("BASE/M.MSG");
+    const std::size_t start = written.find("marker"), end = written.find("next");
+    const std::string section = written.substr(start, end - start);
+    EXPECT_EQ(measured.length, section.size());
+    EXPECT_EQ(measured.hash, HashOf(section));
+    tree.Write("BASE/M.MSG", "old\r\n");
+  }
+  // Without marks the section is the whole file.
+  NewMessage out = Make();
+  out.WriteLine("whole");
+  NewMessage::Section measured;
+  ASSERT_TRUE(out.Commit(
+      Read(), [&](const std::string&, std::uint64_t) { measured = out.WrittenSection(); }));
+  EXPECT_EQ(measured.length, 7u);
+  EXPECT_EQ(measured.hash, HashOf("whole\r\n"));
 }
 
 TEST_F(NewMessageTest, DiskFailureIsHeldUntilTheCommit) {

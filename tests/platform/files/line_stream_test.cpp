@@ -109,6 +109,7 @@ std::vector<StreamCase> Cases() {
 // lines that `copy` picks write.
 struct ReadBack {
   std::vector<std::string> heads;
+  std::vector<std::uint64_t> offsets;  // of each line, then the file's size
   StringSink sink;
 };
 
@@ -121,8 +122,10 @@ ReadBack ReadAll(std::string_view dosName, std::size_t headCapacity,
   std::string_view head;
   while (stream->NextLine(head)) {
     back.heads.emplace_back(head);
+    back.offsets.push_back(stream->LineOffset());
     if (copy(back.heads.back())) stream->CopyLine(back.sink);
   }
+  back.offsets.push_back(stream->LineOffset());
   EXPECT_FALSE(stream->NextLine(head));
   return back;
 }
@@ -164,6 +167,21 @@ TEST(LineStream, CopiesALineOfMegabytesWholeInBlocks) {
   EXPECT_TRUE(back.sink.written == "first\r\n" + line + "\r\nlast\r\n");
   // Never the whole line at once.
   EXPECT_LE(back.sink.largestWrite, kBlock);
+}
+
+TEST(LineStream, GivesWhereEachLineBeginsInTheFile) {
+  TempTree tree;
+  // CR LF, a CR alone, a LF inside a line, a line across two blocks, an
+  // empty line, and a last line without its end.
+  const std::string longLine(kBlock + 7, 'L');
+  tree.Write("MSG.TXT", "ab\r\ncd\re\nf\r" + longLine + "\r\n\r\nlast");
+  const std::uint64_t afterLong = 11 + longLine.size() + 2;
+  for (bool copy : {true, false}) {
+    const ReadBack back = ReadAll("MSG.TXT", kHead, [&](const std::string&) { return copy; });
+    EXPECT_EQ(back.offsets,
+              (std::vector<std::uint64_t>{0, 4, 7, 11, afterLong, afterLong + 2, afterLong + 6}))
+        << (copy ? "every line copied" : "every line skipped");
+  }
 }
 
 TEST(LineStream, TryOpenGivesNothingForAMissingFileOrADirectory) {
