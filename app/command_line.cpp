@@ -31,6 +31,10 @@ constexpr Option kOptions[] = {
     {"", "--undo", &CommandLine::undo, false,
      "give back what the newest kept run rewrote\n"
      "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn"},
+    {"", "--check", &CommandLine::check, false,
+     "write nothing: say what a run would find (settings,\n"
+     "drives, host files, today, MAILIN, reports waiting),\n"
+     "and what would end it; exit 0 when a run would work"},
 };
 
 constexpr std::string_view kTryHelp = " (try vantrel --help)";
@@ -90,8 +94,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     // An undo writes: it cannot be tried out.
     line.action = CommandAction::kUsageError;
     line.usageError = "--undo cannot be used with " + dryRunAsGiven + std::string(kTryHelp);
+  } else if (line.undo && line.check) {
+    line.action = CommandAction::kUsageError;
+    line.usageError = "--undo cannot be used with --check" + std::string(kTryHelp);
   } else if (line.undo) {
     line.action = CommandAction::kUndo;
+  } else if (line.check) {
+    line.action = CommandAction::kCheck;
   }
   return line;
 }
@@ -103,6 +112,7 @@ std::string UsageText() {
       "Usage: vantrel [OPTION]... [NOECHONAME] [SHOWNONE]\n"
       "       vantrel SETUP\n"
       "       vantrel --undo [--verbose]\n"
+      "       vantrel --check\n"
       "Rewrites every new ECHOMAIL REPORT message of the GT host in GTPATH into six\n"
       "sections, in place.\n"
       "\n"

@@ -10,8 +10,9 @@
 namespace vantrel {
 
 // What the run does, decided from the whole command line: an unknown option
-// first, then the first of --help and --version, then SETUP, then --undo.
-enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUndo, kUsageError };
+// first, then the first of --help and --version, then SETUP, then --undo,
+// then --check.
+enum class CommandAction { kRun, kSetup, kHelp, kVersion, kUndo, kCheck, kUsageError };
 
 // The exit code of a usage error (BSD's EX_USAGE).
 inline constexpr int kUsageErrorExitCode = 64;
@@ -27,6 +28,7 @@ struct CommandLine {
   bool dryRun = false;   // -n, --dry-run
   bool verbose = false;  // -v, --verbose
   bool undo = false;     // --undo
+  bool check = false;    // --check
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/check_command.h"
 #include "app/report_lines.h"
 #include "app/run_summary.h"
 #include "app/setup_dialogue.h"
@@ -162,6 +163,8 @@ ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surround
     case CommandAction::kUndo:
       StartLog(commandLine, log);
       return RunUndoCommand(commandLine.verbose, log);
+    case CommandAction::kCheck:
+      return RunCheckCommand();
     case CommandAction::kHelp:
     case CommandAction::kVersion:
     case CommandAction::kUsageError:

@@ -85,10 +85,12 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
     case CommandAction::kRun:
     case CommandAction::kSetup:
     case CommandAction::kUndo:
+    case CommandAction::kCheck:
       break;
   }
-  // A dry run's output is the text on standard output: no screen at all.
-  if (commandLine.dryRun) renderer = nullptr;
+  // The output of a dry run and of --check is the text on standard output:
+  // no screen at all.
+  if (commandLine.dryRun || commandLine.action == CommandAction::kCheck) renderer = nullptr;
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();
   if (renderer != nullptr) {

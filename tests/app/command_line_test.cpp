@@ -109,6 +109,14 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
       {{"--dry-run", "-v", "--undo"},
        CommandAction::kUsageError,
        "--undo cannot be used with --dry-run (try vantrel --help)"},
+      // --check only reads, alone.
+      {{"--check", "-v"}, CommandAction::kCheck, ""},
+      {{"--check", "SETUP"},
+       CommandAction::kUsageError,
+       "--check cannot be used with SETUP (try vantrel --help)"},
+      {{"--check", "--undo"},
+       CommandAction::kUsageError,
+       "--undo cannot be used with --check (try vantrel --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
