@@ -73,6 +73,7 @@ EchoList LoadEchoList(const Settings& settings) {
   do {
     reader.ReadLine(line);
     list.entries_.push_back(EntryFromLine(line));
+    list.descriptions_.emplace_back(list.entries_.back().description.str());
     // The earlier line of a tag keeps the index entry.
     list.firstIndexByTag_.Insert(list.entries_.back().tag.str(), list.entries_.size() - 1,
                                  /*replace=*/false);

@@ -4,13 +4,16 @@
 // there is asked separately (a report is not written when it has gone).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/settings.h"
 #include "support/bounded_text.h"
+#include "support/short_text.h"
 #include "support/tag_index.h"
+#include "support/text.h"
 
 namespace vantrel {
 
@@ -22,11 +25,22 @@ struct EchoEntry {
   BoundedText<7> column57Text;   // columns 57-63
 };
 
+// An entry's description as classification reads it: inline, beside the
+// index, so that looking a line's tag up waits for memory once at most.
+using EchoDescription = ShortText<28>;
+
 class EchoList {
  public:
   const std::vector<EchoEntry>& entries() const { return entries_; }
   // The first entry whose tag equals `tag` exactly, or nullptr.
   const EchoEntry* Find(std::string_view tag) const;
+  // That entry's description, or nullptr.
+  const EchoDescription* FindDescription(std::string_view tag) const {
+    const std::optional<std::size_t> at = firstIndexByTag_.Find(TestedPart(tag));
+    return at ? &descriptions_[*at] : nullptr;
+  }
+  // Fetches ahead the index slot a Find of `tag` reads.
+  void Prefetch(std::string_view tag) const { firstIndexByTag_.Prefetch(TestedPart(tag)); }
   // Whether ECHOLIST.BBS is still there: one stat of where it was found,
   // a directory search only when that is gone.
   bool StillPresent(const Settings& settings);
@@ -34,6 +48,7 @@ class EchoList {
  private:
   friend EchoList LoadEchoList(const Settings& settings);
   std::vector<EchoEntry> entries_;  // in file order
+  std::vector<EchoDescription> descriptions_;  // one for each entry
   TagIndex firstIndexByTag_;
   std::string hostPath_;  // where ECHOLIST.BBS was found last
 };

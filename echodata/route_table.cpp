@@ -107,6 +107,12 @@ class MailinNames {
 }  // namespace
 
 void RouteTable::Add(RouteEntry entry) {
+  RouteFacts& added = facts.emplace_back();
+  added.source = ShortText<7>(entry.source.str());
+  added.stamp = ShortText<7>(entry.stamp.str());
+  added.stampNumber = ReadSignedNumber(entry.stamp.str());
+  added.sponsored = entry.source == "Sponsor";
+  added.neverArrived = entry.stamp == kNoStamp;
   entries.push_back(std::move(entry));
   // A later entry of the same tag takes over the index.
   lastIndexByTag.Insert(entries.back().tag.str(), entries.size() - 1, /*replace=*/true);

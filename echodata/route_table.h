@@ -3,6 +3,8 @@
 // MAILIN file names.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "host/progress.h"
 #include "host/settings.h"
 #include "support/bounded_text.h"
+#include "support/short_text.h"
 #include "support/tag_index.h"
 
 namespace vantrel {
@@ -20,13 +23,31 @@ struct RouteEntry {
   BoundedText<7> stamp;   // characters 2-5 of the first MAILIN match, or "0000"
 };
 
+// What classifying a line needs of a route entry, in one small piece of
+// memory: looked up for every conference line of every report.
+struct RouteFacts {
+  ShortText<7> source;
+  ShortText<7> stamp;
+  std::int16_t stampNumber = 0;  // the stamp read as a number
+  bool sponsored = false;        // the source is "Sponsor"
+  bool neverArrived = false;     // the stamp is "0000"
+};
+
 struct RouteTable {
   std::vector<RouteEntry> entries;  // in routing-file order; no limit
+  std::vector<RouteFacts> facts;    // one for each entry
   TagIndex lastIndexByTag;
 
   void Add(RouteEntry entry);
   // The last entry whose tag equals `tag` exactly, or nullptr.
   const RouteEntry* FindLast(std::string_view tag) const;
+  // Fetches ahead the index slot a lookup of `tag` reads.
+  void Prefetch(std::string_view tag) const { lastIndexByTag.Prefetch(tag); }
+  // The facts of that entry, or nullptr.
+  const RouteFacts* FindLastFacts(std::string_view tag) const {
+    const std::optional<std::size_t> at = lastIndexByTag.Find(tag);
+    return at ? &facts[*at] : nullptr;
+  }
 };
 
 // The number of echo lines of the routing file's sections, counted as the

@@ -19,6 +19,7 @@
 #include "host/progress.h"
 #include "host/run_options.h"
 #include "report/report_tables.h"
+#include "support/text.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -70,6 +71,11 @@ void CheckEchoList(const EchoList& list, std::string_view extraTag) {
       }
     }
     Require(list.Find(tag) == expected, "Find is not the first entry", tag);
+    const EchoDescription* description = list.FindDescription(tag);
+    Require(expected == nullptr
+                ? description == nullptr
+                : description != nullptr && description->view() == expected->description.str(),
+            "FindDescription is not the first entry's description", tag);
   }
 }
 
@@ -88,6 +94,13 @@ void CheckRouteTable(const RouteTable& table) {
       if (entry.tag == tag) expected = &entry;
     }
     Require(table.FindLast(tag) == expected, "FindLast is not the last entry", tag);
+    const RouteFacts* facts = table.FindLastFacts(tag);
+    Require(facts != nullptr && facts->source.view() == expected->source.str() &&
+                facts->stamp.view() == expected->stamp.str() &&
+                facts->stampNumber == ReadSignedNumber(expected->stamp.str()) &&
+                facts->sponsored == (expected->source == "Sponsor") &&
+                facts->neverArrived == (expected->stamp == "0000"),
+            "FindLastFacts is not the last entry's facts", tag);
   }
 }
 

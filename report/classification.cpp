@@ -41,6 +41,7 @@ std::string_view DayText(std::int16_t days, std::array<char, 8>& room) {
 // the status mark are read there before the line's section is known.
 class PreparedHead {
  public:
+  PreparedHead() = default;
   PreparedHead(std::string_view front, std::string_view description) {
     std::size_t at = front.copy(bytes_.data(), bytes_.size());
     at += description.copy(bytes_.data() + at, bytes_.size() - at);
@@ -50,44 +51,81 @@ class PreparedHead {
   char Mark() const { return bytes_[3]; }
 
  private:
-  std::array<char, 15> bytes_;
+  std::array<char, 15> bytes_{};
 };
+
+// What the lookups found for one line, made a few lines before the line
+// is classified so that the memory they point to is fetched meanwhile.
+struct Lookup {
+  const EchoDescription* description = nullptr;  // from the echo list
+  const RouteFacts* route = nullptr;             // null: no routing entry
+  PreparedHead head;
+  bool hasTag = false;  // columns 9 to 15 hold an echo tag
+};
+
+// The part of a line in front of its description: columns 1 to 23 when the
+// echo list has one, else the whole line.
+std::string_view Front(std::string_view line, const Lookup& lookup) {
+  return lookup.description != nullptr ? line.substr(0, 23) : line;
+}
+
+Lookup Look(std::string_view line, const ClassifyInput& input) {
+  Lookup lookup;
+  if (input.echoNames != nullptr) {
+    lookup.description = input.echoNames->FindDescription(Columns(line, 9, 7));
+  }
+  const std::string_view front = Front(line, lookup);
+  // The description shows in the first 15 columns only after a short front.
+  lookup.head = PreparedHead(front, lookup.description != nullptr && front.size() < 15
+                                        ? lookup.description->view()
+                                        : std::string_view());
+  // Columns 9 to 15 with no blank at either end, the first an upper-case E.
+  const std::string_view tag = lookup.head.Tag();
+  lookup.hasTag = tag.front() == 'E' && tag.back() != ' ';
+  if (lookup.hasTag) lookup.route = input.routes.FindLastFacts(tag);
+  __builtin_prefetch(lookup.description);
+  __builtin_prefetch(lookup.route);
+  return lookup;
+}
+
+// Fetches ahead the index slots that Look will read for a line.
+void FetchSlots(std::string_view line, const ClassifyInput& input) {
+  if (input.echoNames != nullptr) input.echoNames->Prefetch(Columns(line, 9, 7));
+  if (line.size() >= 15) input.routes.Prefetch(line.substr(8, 7));
+}
 
 // Where one line goes and what follows its first 51 columns there.
 struct Placement {
   Category category = Category::kAvailable;
-  const RouteEntry* route = nullptr;  // null: no source or stamp of its own
+  const RouteFacts* route = nullptr;  // null: no source or stamp of its own
   bool withAge = false;               // source, stamp and age follow
 };
 
 // The section of a line whose tag is routed as `route`; `mark` is its
 // column 4.
-Placement Place(const RouteEntry& route, char mark, const ClassifyInput& input,
-                std::int32_t stampNumber) {
-  const std::string& source = route.source.str();
-  if (source == "Sponsor") return {Category::kSponsored, &route, false};
-  if (route.stamp == "0000") return {Category::kNotArrived, &route, false};
-  if (stampNumber < static_cast<std::int32_t>(input.todayStamp) - input.oldDays) {
+Placement Place(const RouteFacts& route, char mark, const ClassifyInput& input) {
+  if (route.sponsored) return {Category::kSponsored, &route, false};
+  if (route.neverArrived) return {Category::kNotArrived, &route, false};
+  if (route.stampNumber < static_cast<std::int32_t>(input.todayStamp) - input.oldDays) {
     return {Category::kDead, &route, true};
   }
-  if (source == input.linkAddress) return {Category::kFromYou, &route, false};
+  if (route.source.view() == input.linkAddress) return {Category::kFromYou, &route, false};
   return {mark == kCheckMark ? Category::kToYou : Category::kAvailable, &route, true};
 }
 
 // What follows the first 51 columns: the source, stamp and age in days as
 // the section shows them.
-void AppendTail(std::string& to, const Placement& placed, std::int32_t stampNumber,
-                const ClassifyInput& input) {
+void AppendTail(std::string& to, const Placement& placed, const ClassifyInput& input) {
   if (placed.route == nullptr || placed.category == Category::kSponsored) return;
-  const std::string& source = placed.route->source.str();
-  const std::string& stamp = placed.route->stamp.str();
+  const std::string_view source = placed.route->source.view();
+  const std::string_view stamp = placed.route->stamp.view();
   if (placed.category == Category::kNotArrived) {
     to.append("    ").append(source);
     return;
   }
   std::array<char, 8> room;
   const std::string_view days =
-      DayText(static_cast<std::int16_t>(input.todayStamp - stampNumber), room);
+      DayText(static_cast<std::int16_t>(input.todayStamp - placed.route->stampNumber), room);
   if (placed.withAge) {
     to.append("    ").append(source).append("  ").append(stamp).append("  ").append(days);
     return;
@@ -102,32 +140,18 @@ void AppendTail(std::string& to, const Placement& placed, std::int32_t stampNumb
 // One conference line (its first 255 bytes) into its section, or nowhere
 // when it holds no echo tag. It is written straight into its section's
 // buffer: this runs for every line of every report.
-void ClassifyLine(std::string_view line, const ClassifyInput& input, Sections& sections) {
-  const EchoEntry* entry =
-      input.echoNames != nullptr ? input.echoNames->Find(Columns(line, 9, 7)) : nullptr;
-  // The line as it is prepared: the description from column 24 when the
-  // echo list has one, then blanks to column 51.
-  const std::string_view front = entry != nullptr ? line.substr(0, 23) : line;
-  const std::string_view description =
-      entry != nullptr ? std::string_view(entry->description.str()) : std::string_view();
-  const PreparedHead head(front, description);
-
-  // Columns 9 to 15 with no blank at either end, the first an upper-case E.
-  const std::string_view tag = head.Tag();
-  if (tag.front() != 'E' || tag.back() == ' ') return;
-
+void ClassifyLine(std::string_view line, const Lookup& lookup, const ClassifyInput& input,
+                  Sections& sections) {
+  if (!lookup.hasTag) return;
   Placement placed;
-  std::int32_t stampNumber = 0;
-  if (const RouteEntry* route = input.routes.FindLast(tag)) {
-    stampNumber = ReadSignedNumber(route->stamp.str());
-    placed = Place(*route, head.Mark(), input, stampNumber);
-  }
+  if (lookup.route != nullptr) placed = Place(*lookup.route, lookup.head.Mark(), input);
   const int index = static_cast<int>(placed.category);
   std::string& to = sections.text[index];
   const std::size_t start = to.size();
-  to.append(front).append(description);
+  to.append(Front(line, lookup));
+  if (lookup.description != nullptr) to.append(lookup.description->view());
   if (to.size() - start < kPreparedWidth) to.resize(start + kPreparedWidth, ' ');
-  AppendTail(to, placed, stampNumber, input);
+  AppendTail(to, placed, input);
   if (placed.category != Category::kFromYou && to.size() - start > kTextCapacity) {
     to.resize(start + kTextCapacity);
   }
@@ -148,9 +172,27 @@ std::vector<std::string> Sections::Lines(Category category) const {
   return lines;
 }
 
+// Lines are looked up kLookAhead lines before they are classified, and
+// their index slots fetched kFetchAhead lines before that: the lookups of
+// the next lines wait for memory while this one is written.
 void ClassifyTable(const LineBuffer& tableLines, const ClassifyInput& input, Sections& sections) {
+  constexpr std::size_t kLookAhead = 4;
+  constexpr std::size_t kFetchAhead = 8;
+  std::array<Lookup, 8> ahead;  // by line number modulo 8, more than kLookAhead
   sections.Clear();
-  for (std::size_t i = 1; i < tableLines.size(); ++i) ClassifyLine(tableLines[i], input, sections);
+  const std::size_t count = tableLines.size();
+  for (std::size_t i = 1; i < count && i <= kLookAhead; ++i) {
+    ahead[i % ahead.size()] = Look(tableLines[i], input);
+  }
+  for (std::size_t i = 1; i < count; ++i) {
+    if (i + kLookAhead + kFetchAhead < count) {
+      FetchSlots(tableLines[i + kLookAhead + kFetchAhead], input);
+    }
+    if (i + kLookAhead < count) {
+      ahead[(i + kLookAhead) % ahead.size()] = Look(tableLines[i + kLookAhead], input);
+    }
+    ClassifyLine(tableLines[i], ahead[i % ahead.size()], input, sections);
+  }
 }
 
 }  // namespace vantrel

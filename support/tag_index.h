@@ -32,6 +32,13 @@ class TagIndex {
     }
   }
 
+  // Asks the processor to fetch the slot where `tag` would be looked up, so
+  // that a Find a little later does not wait for memory.
+  void Prefetch(std::string_view tag) const {
+    if (tag.size() > kMaxTag || slots_.empty()) return;
+    __builtin_prefetch(&slots_[Mix(Key(tag)) & (slots_.size() - 1)]);
+  }
+
   // The position of `tag`, or nullopt (always for a tag of over seven bytes).
   std::optional<std::size_t> Find(std::string_view tag) const {
     if (tag.size() > kMaxTag || slots_.empty()) return std::nullopt;

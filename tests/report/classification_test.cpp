@@ -290,6 +290,35 @@ TEST_F(ClassifyTest, EchoNamesReplaceTheTextFromColumn24) {
                                       Fill51(Conference(' ', "EUNKNWN", "Own text"))}));
 }
 
+// Lines are looked up a few lines before they are classified: a long table
+// still gives each line its own description and its own route.
+TEST_F(ClassifyTest, EveryLineOfALongTableKeepsItsOwnLookups) {
+  std::string echoList;
+  std::vector<std::string> table;
+  std::vector<std::string> sponsored;
+  std::vector<std::string> notArrived;
+  for (int i = 0; i < 30; ++i) {
+    const std::string tag = "ETAG" + std::to_string(100 + i);
+    const std::string description = "Description " + std::to_string(i);
+    if (i % 3 != 2) echoList += tag + "  " + description + "\n";
+    const std::string line = Conference(' ', tag, "Own text");
+    table.push_back(line);
+    const std::string shown = Fill51(i % 3 != 2 ? line.substr(0, 23) + description : line);
+    if (i % 2 == 0) {
+      Route(tag, "Sponsor", "0000");
+      sponsored.push_back(shown);
+    } else {
+      Route(tag, "003/00" + std::to_string(i % 10), "0000");
+      notArrived.push_back(shown + "    003/00" + std::to_string(i % 10));
+    }
+  }
+  tree_.Write("ECHOLIST.BBS", Dos(echoList));
+  echoList_ = LoadEchoList(settings_);
+  Classify(ReportText(table));
+  EXPECT_EQ(Lines(Category::kSponsored), sponsored);
+  EXPECT_EQ(Lines(Category::kNotArrived), notArrived);
+}
+
 TEST_F(ClassifyTest, WithoutEchoNamesALongLineShiftsTheColumns) {
   tree_.Write("ECHOLIST.BBS", Dos("EFIDONE  Fido news from the list\n"));
   const std::string longLine = Conference(' ', "EFIDONE", std::string(40, 'x'));
