@@ -16,6 +16,7 @@
 #include "host/configuration.h"
 #include "host/settings.h"
 #include "platform/files/line_stream.h"
+#include "platform/process/interrupts.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
@@ -157,10 +158,13 @@ ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surround
   RunLog& log = surroundings.log != nullptr ? *surroundings.log : noLog;
   switch (commandLine.action) {
     case CommandAction::kRun:
+      // A signal tells how many reports were rewritten; a dry run writes none.
+      if (!commandLine.dryRun) StartInterruptCount("rewritten");
       return RunReports(commandLine, surroundings.statusScreenShown, log);
     case CommandAction::kSetup:
       return RunSetupDialogue();
     case CommandAction::kUndo:
+      if (!commandLine.dryRun) StartInterruptCount("undone");
       StartLog(commandLine, log);
       return RunUndoCommand(commandLine.verbose, log);
     case CommandAction::kCheck:

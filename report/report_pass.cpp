@@ -9,6 +9,7 @@
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/line_stream.h"
+#include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
 #include "report/message_scan.h"
 #include "report/new_message.h"
@@ -229,19 +230,22 @@ bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& resul
   const std::uint64_t oldHash = message->ReadHash();
   message.reset();
   const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
-    if (keeping_ == nullptr) return;
-    JournalledReport report;
-    report.messageFile = result.messageFile;
-    report.messageNumber = result.messageNumber;
-    report.recordIndex = static_cast<std::uint32_t>(result.recordIndex);
-    report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
-    report.oldHash = oldHash;
-    report.newHash = newHash;
-    const NewMessage::Section written = out.WrittenSection();
-    report.sections =
-        JournalledReport::Sections{reading.sectionStart, *reading.sectionEnd - reading.sectionStart,
-                                   written.length, written.hash};
-    keeping_->Keep(replaced, report);
+    if (keeping_ != nullptr) {
+      JournalledReport report;
+      report.messageFile = result.messageFile;
+      report.messageNumber = result.messageNumber;
+      report.recordIndex = static_cast<std::uint32_t>(result.recordIndex);
+      report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
+      report.oldHash = oldHash;
+      report.newHash = newHash;
+      const NewMessage::Section written = out.WrittenSection();
+      report.sections = JournalledReport::Sections{reading.sectionStart,
+                                                   *reading.sectionEnd - reading.sectionStart,
+                                                   written.length, written.hash};
+      keeping_->Keep(replaced, report);
+    }
+    // The rename that follows makes the report count as rewritten.
+    CountInterruptWorkOnRename();
   };
   return out.Commit(read, keep);
 }

@@ -8,6 +8,7 @@
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
+#include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
 #include "undo/kept_runs.h"
 #include "undo/section_restore.h"
@@ -99,6 +100,8 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile) {
     EndIfStandardOutputFailed();
     const std::string name = ReportName(journal.entries[index]);
     if (UndoReport(journal.entries, index, folder, settings, controlFile)) {
+      // A stop from here on counts the report as undone.
+      CountInterruptWorkDone();
       result.undid.push_back("Undid " + name);
     } else {
       result.notUndone.push_back("Not undone: " + name + " (changed since)");

@@ -193,6 +193,7 @@ void ReplacementFile::Commit() {
     const int error = errno;
     RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
   }
+  NoteInterruptRenameMade();
   s.temporaryPath.clear();
   ClearInterruptTemporaryFile();
   s.SyncDirectory();

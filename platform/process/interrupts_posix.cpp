@@ -29,6 +29,22 @@ volatile sig_atomic_t terminalInAlternate = 0;
 char temporaryPath[PATH_MAX];
 volatile sig_atomic_t temporaryKnown = 0;
 
+// The reports counted for the line; no line while `countedWork` is null.
+const char* volatile countedWork = nullptr;
+volatile sig_atomic_t countedReports = 0;
+volatile sig_atomic_t countOnRename = 0;
+
+void TellHowFarItGot() {
+  const char* done = countedWork;
+  if (done == nullptr) return;
+  char line[128];
+  std::size_t length =
+      InterruptedLine(static_cast<unsigned long>(countedReports), done, line, sizeof line - 1);
+  line[length++] = '\n';
+  ssize_t ignored = write(2, line, length);
+  (void)ignored;
+}
+
 extern "C" void TidyUpAndReraise(int signalNumber) {
   const int fd = terminalFd;
   if (fd >= 0) {
@@ -37,6 +53,7 @@ extern "C" void TidyUpAndReraise(int signalNumber) {
     (void)ignored;
   }
   if (temporaryKnown) unlink(temporaryPath);
+  TellHowFarItGot();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -69,6 +86,8 @@ void RemoveInterruptHandlers() {
     sigaction(kHandledSignals[i], &previousActions[i], nullptr);
     handlerInstalled[i] = false;
   }
+  countedWork = nullptr;
+  countOnRename = 0;
 }
 
 void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_view alternate,
@@ -101,6 +120,25 @@ void SetInterruptTemporaryFile(const std::string& hostPath) {
   temporaryKnown = 1;
 }
 
-void ClearInterruptTemporaryFile() { temporaryKnown = 0; }
+void ClearInterruptTemporaryFile() {
+  temporaryKnown = 0;
+  countOnRename = 0;
+}
+
+void StartInterruptCount(const char* done) {
+  countedReports = 0;
+  countOnRename = 0;
+  countedWork = done;
+}
+
+void CountInterruptWorkDone() { countedReports = countedReports + 1; }
+
+void CountInterruptWorkOnRename() { countOnRename = 1; }
+
+void NoteInterruptRenameMade() {
+  if (!countOnRename) return;
+  countedReports = countedReports + 1;
+  countOnRename = 0;
+}
 
 }  // namespace vantrel

@@ -1,9 +1,9 @@
 // The ends of a run from outside on Windows: Ctrl-C, Ctrl-Break and closing
 // the console window come to a console control handler, on a thread of its
 // own. It hands the terminal back (and the console its modes), removes the
-// temporary file of a replacement being written, and lets the system's own
-// handler end the program. Windows has no SIGHUP: closing the window is its
-// hang-up.
+// temporary file of a replacement being written, tells how far the work got,
+// and lets the system's own handler end the program. Windows has no SIGHUP: closing the window is
+// its hang-up.
 #include <io.h>
 #include <windows.h>
 
@@ -23,17 +23,32 @@ bool terminalInAlternate = false;
 std::string terminalRestore[2];
 void (*consoleRestore)() = nullptr;
 std::wstring temporaryPath;
+// The reports counted for the line; no line while `countedWork` is null.
+const char* countedWork = nullptr;
+unsigned long countedReports = 0;
+bool countOnRename = false;
+
+void WriteAllTo(HANDLE handle, const char* data, std::size_t size) {
+  DWORD written = 0;
+  WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr);
+}
 
 BOOL WINAPI TidyUp(DWORD) {
   std::lock_guard<std::mutex> lock(stateMutex);
   if (terminalFd >= 0) {
     const std::string& restore = terminalRestore[terminalInAlternate ? 1 : 0];
-    DWORD written = 0;
-    WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(terminalFd)), restore.data(),
-              static_cast<DWORD>(restore.size()), &written, nullptr);
+    WriteAllTo(reinterpret_cast<HANDLE>(_get_osfhandle(terminalFd)), restore.data(),
+               restore.size());
     if (consoleRestore != nullptr) consoleRestore();
   }
   if (!temporaryPath.empty()) DeleteFileW(temporaryPath.c_str());
+  if (countedWork != nullptr) {
+    char line[128];
+    std::size_t length = InterruptedLine(countedReports, countedWork, line, sizeof line - 2);
+    line[length++] = '\r';  // as standard error writes a line end
+    line[length++] = '\n';
+    WriteAllTo(GetStdHandle(STD_ERROR_HANDLE), line, length);
+  }
   return FALSE;  // the next handler, in the end the system's, ends the program
 }
 
@@ -50,6 +65,8 @@ void RemoveInterruptHandlers() {
   std::lock_guard<std::mutex> lock(stateMutex);
   if (installCount == 0 || --installCount > 0) return;
   SetConsoleCtrlHandler(TidyUp, FALSE);
+  countedWork = nullptr;
+  countOnRename = false;
 }
 
 void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_view alternate,
@@ -82,6 +99,31 @@ void SetInterruptTemporaryFile(const std::string& hostPath) {
 void ClearInterruptTemporaryFile() {
   std::lock_guard<std::mutex> lock(stateMutex);
   temporaryPath.clear();
+  countOnRename = false;
+}
+
+void StartInterruptCount(const char* done) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  countedReports = 0;
+  countOnRename = false;
+  countedWork = done;
+}
+
+void CountInterruptWorkDone() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  ++countedReports;
+}
+
+void CountInterruptWorkOnRename() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  countOnRename = true;
+}
+
+void NoteInterruptRenameMade() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (!countOnRename) return;
+  ++countedReports;
+  countOnRename = false;
 }
 
 }  // namespace vantrel

@@ -7,7 +7,8 @@
 #   - a line the host appends to a message file while the run works on it is
 #     in the rewritten report (the run reads it again);
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
-#     removes the temporary file, leaves the message as it was and still
+#     removes the temporary file, leaves the message as it was, says how
+#     many reports were rewritten (or undone) before the stop and still
 #     ends the run by that signal;
 #   - standard output on a full disk or a closed pipe ends the run with
 #     run-time error 101 and the reason, the message base whole.
@@ -146,10 +147,44 @@ for signal in TERM INT HUP; do
     # The old file is kept for undo just before the rename: that stays.
     diff -r -x VANTREL.OLD "$tree/before" "$tree/c" >/dev/null ||
       fail "$signal: the host tree changed"
+    [ "$(cat "$tree/stderr")" = "Interrupted: 0 reports rewritten before the stop" ] ||
+      fail "$signal: the run said: $(cat "$tree/stderr")"
   else
     fail "$signal: the run was never held"
   fi
 done
+
+# --- How far a stopped run got -------------------------------------------------
+# interrupted TREE HOLD EXPECTED [ARGUMENTS...]: a run held at HOLD is sent
+# SIGTERM; it must say EXPECTED on standard error and nothing else.
+interrupted() {
+  local tree=$1 hold=$2 expected=$3
+  shift 3
+  start "$tree" "$hold" "$@"
+  if wait_for 100 "$tree/release.held"; then
+    kill -s TERM "$run_pid"
+    { wait "$run_pid"; } 2>/dev/null || true
+    [ "$(cat "$tree/stderr")" = "$expected" ] ||
+      fail "stopped at $hold ($*): the run said: $(cat "$tree/stderr")"
+  else
+    fail "stopped at $hold ($*): the run was never held"
+  fi
+}
+# A report counts once its rename is made: held before the second rename.
+tree=$scratch/stopped-run
+make_tree "$tree"
+interrupted "$tree" rename:00002.MSG "Interrupted: 1 report rewritten before the stop"
+grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+  fail "stopped run: the first report is not rewritten"
+# An undo goes back from the last report: held before its second rename.
+tree=$scratch/stopped-undo
+make_tree "$tree"
+run "$tree"
+interrupted "$tree" rename:00001.MSG "Interrupted: 1 report undone before the stop" --undo
+# A dry run rewrites nothing and says nothing.
+tree=$scratch/stopped-dry-run
+make_tree "$tree"
+interrupted "$tree" open:00002.MSG "" -n
 
 # --- Standard output that cannot be written ---------------------------------
 # A full disk: the -v line of the first report is lost, so the run ends

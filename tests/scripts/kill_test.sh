@@ -4,7 +4,8 @@
 # or exactly as an uninterrupted run leaves it, a control record carries
 # " (NT)" only when its message file is rewritten, and a clean run afterwards
 # leaves exactly the tree of an uninterrupted run; undoing the clean run
-# and then the killed one gives back the tree as it was before both.
+# and then the killed one gives back the tree as it was before both. Runs
+# stopped by SIGTERM instead say how many reports they rewrote.
 #
 #   bash tests/scripts/kill_test.sh <path-to-vantrel>
 #
@@ -123,6 +124,19 @@ check_whole() {
   [ "$(stat -c %s "$tree/c/MSGS/MESSAGE.CTL")" -eq $(((reports + 1) * 128)) ] ||
     fail "MESSAGE.CTL changed its size"
   echo "killed at ${delay_ms} ms: $rewritten of $reports reports rewritten, the others as they were"
+  whole_rewritten=$rewritten
+}
+
+# start_for_a_while NAME: a run on a fresh copy of the original tree,
+# $scratch/NAME (in $tree), in the background; returns after a random part
+# ($delay_ms) of the uninterrupted run's time.
+start_for_a_while() {
+  tree=$scratch/$1
+  rm -rf "$tree"
+  cp -R "$original" "$tree"
+  delay_ms=$((RANDOM % (full_ms + 1)))
+  run_vantrel "$tree" background
+  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
 }
 
 # --- The killed runs --------------------------------------------------------
@@ -131,12 +145,7 @@ tries=0
 SECONDS=0
 while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
   tries=$((tries + 1))
-  tree=$scratch/killed
-  rm -rf "$tree"
-  cp -R "$original" "$tree"
-  delay_ms=$((RANDOM % (full_ms + 1)))
-  run_vantrel "$tree" background
-  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  start_for_a_while killed
   if kill -KILL "$run_pid" 2>/dev/null; then kills=$((kills + 1)); fi
   wait "$run_pid" 2>/dev/null || true
   check_whole "$tree"
@@ -157,4 +166,27 @@ while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
       "$(diff -rq -x VANTREL.OLD "$original/c" "$tree/c" | head -5)"
 done
 [ "$kills" -ge 3 ] || fail "only $kills of $tries runs were killed before they ended"
-echo "PASS: $kills runs killed in $tries tries, every message whole"
+
+# --- Runs stopped by SIGTERM --------------------------------------------------
+# The handler's line counts exactly the reports whose rename was made. Wine
+# gives a SIGTERM no console event, so only the POSIX build is tried.
+stops=0
+if [ ${#runner[@]} -eq 0 ]; then
+  for ((try = 0; try < 4; try++)); do
+    start_for_a_while stopped
+    kill -TERM "$run_pid" 2>/dev/null || true
+    ended=0
+    wait "$run_pid" 2>/dev/null || ended=$?
+    check_whole "$tree"
+    if [ "$ended" = 0 ]; then
+      continue  # it ended before the signal came
+    fi
+    [ "$ended" = 143 ] || fail "a run stopped by SIGTERM ended with $ended: $(cat "$tree/stderr")"
+    stops=$((stops + 1))
+    noun=reports
+    [ "$whole_rewritten" = 1 ] && noun=report
+    [ "$(cat "$tree/stderr")" = "Interrupted: $whole_rewritten $noun rewritten before the stop" ] ||
+      fail "stopped at ${delay_ms} ms with $whole_rewritten rewritten, the run said: $(cat "$tree/stderr")"
+  done
+fi
+echo "PASS: $kills runs killed in $tries tries, every message whole; $stops stopped runs told how far they got"

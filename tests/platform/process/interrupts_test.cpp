@@ -1,6 +1,6 @@
 // The signal ends of a run without a terminal: the temporary file of a
-// replacement being written is removed, the old file stays whole, and the
-// signal still ends the program.
+// replacement being written is removed, the old file stays whole, the line
+// tells how many reports were done, and the signal still ends the program.
 #include "platform/process/interrupts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <functional>
 #include <string>
 
 #include "platform/files/replacement_file.h"
@@ -43,6 +44,100 @@ TEST(Interrupts, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
     EXPECT_EQ(WTERMSIG(status), signalNumber);
     EXPECT_EQ(tree.Read("GTMSGS/00001.MSG"), "old\r\n");
     EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MSG"});
+  }
+#endif
+}
+
+TEST(Interrupts, TheLineCountsReportsInTheirOwnWords) {
+  struct Case {
+    unsigned long count;
+    const char* done;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, "rewritten", "Interrupted: 0 reports rewritten before the stop"},
+      {1, "rewritten", "Interrupted: 1 report rewritten before the stop"},
+      {11, "undone", "Interrupted: 11 reports undone before the stop"},
+      {4294967295ul, "undone", "Interrupted: 4294967295 reports undone before the stop"},
+  };
+  for (const Case& c : cases) {
+    char line[128];
+    EXPECT_EQ(std::string(line, InterruptedLine(c.count, c.done, line, sizeof line)), c.line)
+        << c.count;
+  }
+  char tooShort[16];
+  EXPECT_EQ(std::string(tooShort, InterruptedLine(7, "undone", tooShort, sizeof tooShort)),
+            "Interrupted: 7 r");
+}
+
+// What a child that was ended by a signal wrote to standard error, after
+// `work` in it; the status it ended with.
+#ifndef _WIN32
+std::string StandardErrorOfSignalledChild(const std::function<void()>& work, int& status) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeEnds[1], 2);
+    close(pipeEnds[0]);
+    InstallInterruptHandlers();
+    work();
+    raise(SIGTERM);
+    _exit(0);  // not reached when the signal ends the program
+  }
+  close(pipeEnds[1]);
+  std::string error;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+  close(pipeEnds[0]);
+  waitpid(child, &status, 0);
+  return error;
+}
+#endif
+
+TEST(Interrupts, AReportCountsOnceItsRenameIsMade) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
+  struct Case {
+    const char* name;
+    std::function<void()> work;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no count started (a dry run)", [] {}, ""},
+      {"nothing renamed yet", [] { StartInterruptCount("rewritten"); },
+       "Interrupted: 0 reports rewritten before the stop\n"},
+      {"one renamed, the next one written but not renamed",
+       [] {
+         StartInterruptCount("rewritten");
+         ReplacementFile first = ReplacementFile::Create("00001.MSG");
+         first.WriteLine("new");
+         CountInterruptWorkOnRename();
+         first.Commit();
+         ReplacementFile second = ReplacementFile::Create("00002.MSG");
+         second.WriteLine("new");
+         CountInterruptWorkOnRename();
+         raise(SIGTERM);
+       },
+       "Interrupted: 1 report rewritten before the stop\n"},
+      {"a replacement abandoned, one counted at once",
+       [] {
+         StartInterruptCount("undone");
+         CountInterruptWorkOnRename();
+         ReplacementFile::Create("00001.MSG").Abandon();
+         ReplacementFile other = ReplacementFile::Create("00002.MSG");
+         other.Commit();
+         CountInterruptWorkDone();
+       },
+       "Interrupted: 1 report undone before the stop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    int status = 0;
+    EXPECT_EQ(StandardErrorOfSignalledChild(c.work, status), c.error);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
   }
 #endif
 }
