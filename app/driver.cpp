@@ -17,6 +17,7 @@
 #include "host/settings.h"
 #include "platform/files/line_stream.h"
 #include "platform/process/interrupts.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
@@ -61,11 +62,13 @@ ScanOutcome RunOnStatusScreen(const Settings& settings, const RunOptions& option
 }
 
 // Each report's new text, as the dry run makes it, straight to standard
-// output: the dry run's output is held in memory only, never in a file.
+// output: the dry run's output is held in memory only, never in a file. It
+// is shown readable (TAB and line ends kept), the host's file untouched.
 class StandardOutputSink : public ByteSink {
  public:
   void Write(std::string_view bytes) override {
-    StandardOutput().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string shown = ShownReportText(bytes);
+    StandardOutput().write(shown.data(), static_cast<std::streamsize>(shown.size()));
     StandardOutput().flush();
   }
 };

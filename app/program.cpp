@@ -14,6 +14,7 @@
 #include "app/run_log.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal_renderer.h"
@@ -49,7 +50,7 @@ std::string EndLine(const ProgramEnd& end) {
 void WriteEndLine(const ProgramEnd& end, const std::string& line) {
   if (line.empty()) return;
   std::ostream& stream = end.kind == EndKind::kMessage ? StandardOutput() : StandardError();
-  stream << line << '\n';
+  stream << ShownLine(line) << '\n';
 }
 
 // The exit code of an end whose last words went to standard output: the
@@ -74,7 +75,7 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
     case CommandAction::kUsageError:
-      StandardError() << commandLine.usageError << '\n' << std::flush;
+      StandardError() << ShownLine(commandLine.usageError) << '\n' << std::flush;
       return kUsageErrorExitCode;
     case CommandAction::kHelp:
       StandardOutput() << UsageText();
@@ -132,8 +133,10 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   const bool lineShown = end.kind != EndKind::kFatal || renderer == nullptr;
   const bool lineLast = !closing.errorEnd.empty();
   if (lineShown && !lineLast) WriteEndLine(end, endLine);
-  for (const std::string& line : closing.error) StandardError() << line << '\n';
-  for (const std::string& line : closing.output) StandardOutput() << line << '\n';
+  // Every line is shown readable: the host's bytes in the reader's
+  // character set, no control byte raw.
+  for (const std::string& line : closing.error) StandardError() << ShownLine(line) << '\n';
+  for (const std::string& line : closing.output) StandardOutput() << ShownLine(line) << '\n';
   // An end that is an error already keeps its own code and line.
   const bool errorEnd = end.kind == EndKind::kFatal || end.kind == EndKind::kRuntimeError;
   const int exitCode = errorEnd ? end.exitCode : CheckedExitCode(end.exitCode);

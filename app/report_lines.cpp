@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/run_summary.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 
 namespace vantrel {
@@ -16,7 +17,7 @@ void ReportLines::ReportDone(const ReportResult& result) {
     heldLines_.push_back(line);
     return;
   }
-  StandardOutput() << line << '\n' << std::flush;
+  StandardOutput() << ShownLine(line) << '\n' << std::flush;
 }
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
+#include "platform/process/shown_text.h"
 
 namespace vantrel {
 
@@ -35,7 +36,7 @@ std::string LogLine(std::string_view text) {
   std::snprintf(
       prefix, sizeof prefix, "%04d-%02d-%02d %02d:%02d:%02d vantrel[%ld]: ", local.tm_year + 1900,
       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ProcessId());
-  return prefix + std::string(text) + "\n";
+  return prefix + ShownLine(text) + "\n";
 }
 
 }  // namespace vantrel

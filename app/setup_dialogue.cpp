@@ -13,6 +13,7 @@
 #include "platform/files/replacement_file.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 #include "support/decimal_digits.h"
 #include "support/text.h"
@@ -143,7 +144,7 @@ ClosingLines RunSetupDialogue() {
   AskQuestions(settings);
   const std::string name = SettingsFile(settings).str();
   WriteSettingsFile(settings, name);
-  WriteLine("Settings written to " + name);
+  WriteLine(ShownLine("Settings written to " + name));
   return ClosingLines{};
 }
 

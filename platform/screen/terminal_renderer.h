@@ -21,10 +21,6 @@ struct TerminalChoice {
 // The decision, made once at start-up.
 TerminalChoice DetectTerminal();
 
-// The UTF-8 form of a code page 437 character as the PC shows it (codes
-// 0 to 31 and 127 as their glyphs, 0 as a blank).
-std::string Cp437ToUtf8(std::uint8_t character);
-
 class TerminalRenderer : public ScreenSink {
  public:
   // `outputFd` is where the terminal's bytes go (standard output).

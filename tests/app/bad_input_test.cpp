@@ -139,13 +139,13 @@ const HostileCase kCases[] = {
      [](const TempTree& t) {
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUT\0NG.BBS\nMD=M\nVE=15\n"s));
      },
-     1, "Error: C:\\GT\\ROUT\0NG.BBS does not exist!\n"sv},
+     1, "Error: C:\\GT\\ROUT\\x00NG.BBS does not exist!\n"sv},
     {"message base with ..",
      [](const TempTree& t) { t.Write("c/GT/GTMDIR.BBS", Dos("1 ~C:\\GT\\..\\MSGS\n")); }, 0, "",
      [](const TempTree&) {}},
     {"message base with a NUL byte",
      [](const TempTree& t) { t.Write("c/GT/GTMDIR.BBS", Dos("1 ~C:\\MS\0GS\n"s)); }, 1,
-     "Error: You don't appear to have a MESSAGE.CTL in C:\\MS\0GS\n"sv},
+     "Error: You don't appear to have a MESSAGE.CTL in C:\\MS\\x00GS\n"sv},
     {"mail drive not mapped",
      [](const TempTree& t) {
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=Q\nVE=15\n"));
@@ -155,7 +155,7 @@ const HostileCase kCases[] = {
      [](const TempTree& t) {
        t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=\0\nVE=15\n"s));
      },
-     1, "Error: No MAILIN directory on drive \0:\n"sv},
+     1, "Error: No MAILIN directory on drive \\x00:\n"sv},
 };
 
 TEST(BadInput, SoundHostIsRewritten) {

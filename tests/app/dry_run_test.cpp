@@ -68,7 +68,9 @@ TEST(DryRun, ShowsWhatEachReportWouldBeWrittenAsAndWritesNothingAnywhere) {
   } cases[] = {
       {"GT15 -n", WriteHost, "-n", "==> 00001.MSG, message 1 <==\n" + Unix(gt15)},
       {"GT15 --dry-run", WriteHost, "--dry-run", "==> 00001.MSG, message 1 <==\n" + Unix(gt15)},
-      {"GT16 -n", WriteGt16Host, "-n", "==> 00002.MES, message 13 <==\n" + Unix(section)},
+      // The marker's Ctrl-X is a control byte: shown, not sent raw.
+      {"GT16 -n", WriteGt16Host, "-n",
+       "==> 00002.MES, message 13 <==\n\\x18" + Unix(section).substr(1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +83,19 @@ TEST(DryRun, ShowsWhatEachReportWouldBeWrittenAsAndWritesNothingAnywhere) {
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(Take(tree), before);
   }
+}
+
+TEST(DryRun, ShowsTheHostsCharactersInUtf8WhereTheLocaleIsUtf8) {
+  TempTree tree;
+  WriteHost(tree);
+  const Snapshot before = Take(tree);
+  ASSERT_NE(tree.Read("c/MSGS/GTMSGS/00001.MSG").find("\xFB    ETOYOUE"), std::string::npos);
+  const RunResult run = RunOn(tree, kGtPath, {"-n"}, kYear, ReaderCharset::kUtf8);
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_NE(run.output.find("\n   \u221A    ETOYOUE        To you echo"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\xFB'), std::string::npos) << "no code page 437 byte left raw";
+  EXPECT_EQ(Take(tree), before) << "the host's file keeps its own bytes";
 }
 
 TEST(DryRun, AReportLeftUnchangedShowsNothingAndIsNamedOnStandardError) {

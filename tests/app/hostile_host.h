@@ -102,15 +102,16 @@ struct RunResult {
 };
 
 // A whole run on the tree, the system's date being `systemYear` and today's
-// month and day.
+// month and day, its lines shown for a `reader` of that character set.
 inline RunResult RunOn(const TempTree& tree, const std::string& gtPath,
-                       std::vector<std::string> arguments = {}, int systemYear = kYear) {
+                       std::vector<std::string> arguments = {}, int systemYear = kYear,
+                       ReaderCharset reader = ReaderCharset::kCodePage437) {
   testing::FixedDate date(systemYear, kMonth, kDay);
   testing::ScopedEnv gt("GTPATH", gtPath);
   testing::ScopedEnv c("VANTREL_DRIVE_C", tree.Path("c"));
   testing::ScopedEnv m("VANTREL_DRIVE_M", tree.Path("m"));
   testing::ScopedEnv q("VANTREL_DRIVE_Q", std::nullopt);
-  testing::CapturedConsole console;
+  testing::CapturedConsole console("", reader);
   const int code = RunProgram(std::move(arguments), nullptr);
   return {code, console.Output(), console.Error()};
 }

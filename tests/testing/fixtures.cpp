@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "platform/process/environment.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 
 namespace vantrel::testing {
@@ -140,11 +141,16 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_
 
 ScopedEnv::~ScopedEnv() { SetVariable(name_, previous_); }
 
-CapturedConsole::CapturedConsole(std::string input) : input_(std::move(input)) {
+CapturedConsole::CapturedConsole(std::string input, ReaderCharset reader)
+    : input_(std::move(input)) {
   SetConsoleStreamsForTesting(&input_, &output_, &error_);
+  FixLocaleCharsetForTesting(reader);
 }
 
-CapturedConsole::~CapturedConsole() { SetConsoleStreamsForTesting(nullptr, nullptr, nullptr); }
+CapturedConsole::~CapturedConsole() {
+  SetConsoleStreamsForTesting(nullptr, nullptr, nullptr);
+  FixLocaleCharsetForTesting(std::nullopt);
+}
 
 std::optional<ProgramEnd> EndOf(const std::function<void()>& body) {
   try {

@@ -13,6 +13,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/program_end.h"
+#include "platform/process/shown_text.h"
 
 namespace vantrel::testing {
 
@@ -69,9 +70,13 @@ class FixedDate {
 };
 
 // Captures standard output and error, and feeds standard input, for a scope.
+// The lines are shown as for a code page 437 reader (the host's bytes as they
+// are, control bytes as `\xNN`), whatever the locale of the test run; a test
+// of another reader names it.
 class CapturedConsole {
  public:
-  explicit CapturedConsole(std::string input = "");
+  explicit CapturedConsole(std::string input = "",
+                           ReaderCharset reader = ReaderCharset::kCodePage437);
   ~CapturedConsole();
   std::string Output() const { return output_.str(); }
   std::string Error() const { return error_.str(); }

@@ -17,6 +17,7 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_library.h"
 #include "platform/screen/terminal_renderer.h"
+#include "support/code_page_437.h"
 
 namespace vantrel {
 namespace {
