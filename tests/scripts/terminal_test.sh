@@ -2,7 +2,8 @@
 # Runs the screens in a real terminal: a private tmux server with one pane of
 # 80 x 25 per case. Checks that the pane shows the virtual screen (characters
 # and colours), that a normal end and a signal give the user's screen and
-# cursor back, that a fatal error screen stays after the program ends, and
+# cursor back, that a fatal error screen stays after the program ends (that
+# of a run past a missing message file with the run's lines below it), and
 # that a smaller pane or a dry run gets no screen at all.
 #
 #   bash terminal_test.sh PATH-TO-VANTREL PATH-TO-SCREEN_PROBE
@@ -152,6 +153,27 @@ expect_error_screen fatalProbe "Probe error message"
 
 start fatalVantrel "env -u GTPATH \"$vantrel\""
 expect_error_screen fatalVantrel "Please define GTPATH and re-run Vantrel"
+
+# --- A run past a missing message file: the error screen, then its lines --
+# shellcheck source=tests/scripts/host_tree.sh
+source "$(dirname "$0")/host_tree.sh"
+tree=$work/missing
+make_host_config "$tree"
+printf 'ROUTING INSTRUCTIONS\r\n x EFROMYO y 001/002\r\nEND\r\n' >"$tree/c/GT/ROUTING.BBS"
+record 7 "NETMAIL SYSTEM" "ECHOMAIL REPORT" >"$tree/c/MSGS/MESSAGE.CTL"
+start missing "cd \"$tree/work\" && VANTREL_CONFIG= GTPATH='C:\\GT' VANTREL_DRIVE_C=\"$tree/c\" \
+VANTREL_DRIVE_M=\"$tree/m\" VANTREL_TODAY=1995-03-15 \"$vantrel\""
+if wait_for "$work/missing.exit" 100; then
+  settle missing
+  [ "$(cat "$work/missing.exit")" = 1 ] || fail "missing: exit code $(cat "$work/missing.exit")"
+  line="Error: The message file 00007.MSG does not exist!"
+  expected="$(printf '%*s' $(((80 - ${#line}) / 2)) '')$line"
+  [ "$(row missing 5)" = "$expected" ] || fail "missing: row 5 is '$(row missing 5)'"
+  expected='Left unchanged: 00007.MSG, message 7 (message file missing in C:\MSGS\GTMSGS)'
+  [ "$(row missing 12)" = "$expected" ] || fail "missing: row 12 is '$(row missing 12)'"
+else
+  fail "missing: the program did not end"
+fi
 
 # --- A terminal smaller than 80 x 25, or a dry run, gets no screen ---------
 # As without a terminal: the one error line, nothing drawn, the pane as it was.
