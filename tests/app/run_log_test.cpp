@@ -1,6 +1,6 @@
 // VANTREL_LOG in whole runs: the lines a run and an undo append (the start,
 // each report, the summary, an error end), the runs that keep no log, and a
-// log that cannot be opened ending the run before anything is written; and
+// log that cannot be opened or written ending the run before anything else; and
 // each report's lines as it is done, written at once or held for the
 // status screen.
 #include "app/run_log.h"
@@ -15,6 +15,7 @@
 #include "platform/process/environment.h"
 #include "tests/app/hostile_host.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -107,6 +108,19 @@ TEST(RunLog, OneThatCannotBeOpenedEndsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(Take(tree), before);
   }
+}
+
+TEST(RunLog, OneThatCannotBeWrittenEndsTheRunBeforeAnythingIsWritten) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoFullDevice);
+  TempTree tree;
+  WriteHost(tree);
+  const Snapshot before = Take(tree);
+  ScopedEnv log("VANTREL_LOG", "/dev/full");
+  const RunResult run = RunOn(tree, kGtPath, {"-v"});
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.error, "Runtime error 101: cannot write /dev/full (No space left on device)\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(Take(tree), before);
 }
 
 TEST(ReportLines, WrittenAtOnceWithoutTheScreenAndHeldWithIt) {

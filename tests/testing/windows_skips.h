@@ -21,6 +21,7 @@ inline constexpr char kBackslashSeparates[] = "Windows takes \"\\\" in a name as
 inline constexpr char kCaseBlindEnvironment[] = "Windows environment names ignore case";
 inline constexpr char kNoNonBlockingPipes[] = "Windows has no non-blocking pipes";
 inline constexpr char kNoPseudoTerminals[] = "Windows has no pseudo terminals";
+inline constexpr char kNoFullDevice[] = "Windows has no /dev/full";
 
 #ifdef _WIN32
 inline constexpr bool kOnWindows = true;
