@@ -20,6 +20,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
+#include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 #include "report/report_pass.h"
 #include "report/report_tables.h"
@@ -43,7 +44,8 @@ class CheckLines {
   void Item(std::string_view name, std::string_view value) {
     std::string line(name);
     line.resize(std::max(kValueColumn, line.size() + 1), ' ');
-    StandardOutput() << line << value << '\n' << std::flush;
+    line += value;
+    StandardOutput() << ShownLine(line) << '\n' << std::flush;
   }
   void Warning(const std::string& text) { Add(warnings_, "Warning: " + text); }
   void Error(const std::string& text) { Add(errors_, "Error: " + text); }

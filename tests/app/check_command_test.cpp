@@ -1,7 +1,7 @@
 // `vantrel --check` in whole in-process runs: what it says of a sound host
-// (every line, exactly), the warnings and errors of hosts that a run would
-// get wrong or end on, and that it writes nothing, keeps no log and takes
-// only the shared lock.
+// (every line, exactly; the host's bytes readable), the warnings and errors
+// of hosts that a run would get wrong or end on, and that it writes
+// nothing, keeps no log and takes only the shared lock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +144,15 @@ TEST(Check, WarnsOfWhatARunWouldGetWrongAndNamesWhatWouldEndIt) {
     }
     EXPECT_EQ(lines, c.lines) << run.output;
   }
+}
+
+TEST(Check, ShowsTheHostsBytesReadable) {
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=R\x01\x81TING.BBS\nMD=M\nVE=15\n"));
+  const RunResult run = RunOn(tree, kGtPath, {"--check"}, kYear, ReaderCharset::kUtf8);
+  EXPECT_NE(run.output.find("\nVANTREL.CNF RF   \"R\\x01\u00fcTING.BBS\"\n"), std::string::npos)
+      << run.output;
 }
 
 TEST(Check, WithoutGtPathSaysSoAndEndsWithOne) {
