@@ -16,10 +16,29 @@ constexpr std::string_view kControlFileInUse = "MESSAGE.CTL is in use by another
 constexpr std::string_view kProcessedMark = " (NT)";
 constexpr std::size_t kSubjectCapacity = ControlRecord::kFieldWidth - 1;
 
-// A name field as the selection compares it: case and surrounding blanks
-// do not count.
-std::string NameOf(const ControlRecord& record, std::size_t offset) {
-  return TrimBlanks(UpperCase(CharsToText(record.Field(offset))));
+// A field's text as the selection compares it, in place (every record of
+// the control file is looked at): the bytes before its first NUL (none: no
+// text), without the blanks around them.
+std::string_view FieldText(const ControlRecord& record, std::size_t offset) {
+  std::string_view field = record.Field(offset);
+  const std::size_t nul = field.find('\0');
+  if (nul == std::string_view::npos) return {};
+  field = field.substr(0, nul);
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return field.substr(first, field.find_last_not_of(' ') - first + 1);
+}
+
+// Whether a name field says `upper` (in upper case), whatever the case of
+// its letters a..z.
+bool NameIs(const ControlRecord& record, std::size_t offset, std::string_view upper) {
+  const std::string_view name = FieldText(record, offset);
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -49,11 +68,11 @@ std::string ReportSubject(const Settings& settings) {
 }
 
 bool IsUnprocessedReport(const ControlRecord& record, std::string_view reportSubject) {
-  if (NameOf(record, ControlRecord::kFirstNameOffset) != "NETMAIL SYSTEM") return false;
-  if (NameOf(record, ControlRecord::kSecondNameOffset) != "SYSOP") return false;
+  if (!NameIs(record, ControlRecord::kFirstNameOffset, "NETMAIL SYSTEM")) return false;
+  if (!NameIs(record, ControlRecord::kSecondNameOffset, "SYSOP")) return false;
   if ((record.flags() & kLeaveAloneFlagLow) != 0) return false;
   // The subject keeps its letter case.
-  const std::string subject = TrimBlanks(CharsToText(record.Field(ControlRecord::kSubjectOffset)));
+  const std::string_view subject = FieldText(record, ControlRecord::kSubjectOffset);
   if (subject != reportSubject && subject != "ECHOMAIL REPORT") return false;
   if ((record.flags() & kLeaveAloneFlagHigh) != 0) return false;
   return record.firstByte() == 0;

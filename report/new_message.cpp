@@ -4,16 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/files/dos_names.h"
-#include "platform/files/text_file.h"
-
 namespace vantrel {
 
 namespace {
-
-// VANTREL.TXT is free text: its lines are carried whole, but it ends at its
-// own end-of-file mark.
-constexpr std::size_t kHeaderLineCapacity = std::string::npos;
 
 // Room for the rebuilt table's own lines and VANTREL.TXT's place beyond
 // the old file's size.
@@ -22,11 +15,12 @@ constexpr std::uint64_t kGrowthRoom = 4096;
 }  // namespace
 
 NewMessage::NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun,
-                       std::uint64_t oldSize)
+                       std::uint64_t oldSize, HeaderText* header)
     : dosName_(std::move(dosName)),
       linkRoot_(std::move(linkRoot)),
       hostPath_(std::move(hostPath)),
-      dryRun_(dryRun) {
+      dryRun_(dryRun),
+      header_(header != nullptr ? *header : ownHeader_) {
   // A rebuilt table grows by its titles and each line's source and age;
   // past kHeldBytes the message spills, so no more is ever held.
   const std::uint64_t expected = oldSize + oldSize / 4 + kGrowthRoom;
@@ -99,7 +93,7 @@ void NewMessage::WriteLine(std::string_view line) {
 void NewMessage::PlaceHeaderText(std::string headerDosName) {
   headerName_ = std::move(headerDosName);
   if (writer_) {
-    Guarded([&] { Emit(HeaderText()); });
+    Guarded([&] { Emit(HeaderLines()); });
   } else {
     headerAt_ = held_.size();
   }
@@ -107,7 +101,7 @@ void NewMessage::PlaceHeaderText(std::string headerDosName) {
 
 // Every line of the new message ends with CR LF and no line holds a CR, so
 // each CR LF is a line end.
-void NewMessage::Show(ByteSink& to, std::string_view title) const {
+void NewMessage::Show(ByteSink& to, std::string_view title) {
   std::string shown(title);
   shown += '\n';
   const std::size_t start = shownStart_.value_or(0);
@@ -120,7 +114,7 @@ void NewMessage::Show(ByteSink& to, std::string_view title) const {
   };
   if (headerAt_ && *headerAt_ >= start && *headerAt_ <= end) {
     append(start, *headerAt_);
-    for (char c : HeaderText()) {
+    for (char c : HeaderLines()) {
       if (c != '\r') shown += c;
     }
     append(*headerAt_, end);
@@ -151,8 +145,7 @@ bool NewMessage::Commit(
 // VANTREL.TXT is read before the temporary file is created, as a rebuild
 // has always read it before it replaced anything.
 void NewMessage::Spill() {
-  std::string header;
-  if (headerAt_) header = HeaderText();
+  const std::string_view header = headerAt_ ? std::string_view(HeaderLines()) : std::string_view();
   writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_));
   // The header text goes into its place, so the whole text is one write;
   // the section's marks in the held bytes become marks in the file.
@@ -175,17 +168,6 @@ void NewMessage::Spill() {
 }
 
 // The lines of VANTREL.TXT, each ended by CR LF; "" when there is none.
-std::string NewMessage::HeaderText() const {
-  std::string text;
-  if (!FindFirstEntry(headerName_)) return text;
-  TextReader header = TextReader::Open(headerName_, ReadMode::kOrdinary, kHeaderLineCapacity);
-  std::string line;
-  while (!header.AtEnd()) {
-    header.ReadLine(line);
-    text.append(line).append("\r\n");
-  }
-  header.Close();
-  return text;
-}
+const std::string& NewMessage::HeaderLines() { return header_.Lines(headerName_); }
 
 }  // namespace vantrel

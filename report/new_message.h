@@ -28,6 +28,7 @@
 #include "platform/files/line_stream.h"
 #include "platform/files/replacement_file.h"
 #include "platform/process/program_end.h"
+#include "report/header_text.h"
 #include "support/content_hash.h"
 
 namespace vantrel {
@@ -42,9 +43,10 @@ class NewMessage : public ByteSink {
   // may be a link to a file elsewhere in the message base (`linkRoot`). A
   // dry run (`dryRun`) only ever holds the message in memory. The memory
   // is taken once, for about `oldSize` bytes (the old file's size), as the
-  // new message is seldom much larger.
+  // new message is seldom much larger. VANTREL.TXT comes from `header`, which
+  // a run shares between its reports (null: one of the message's own).
   NewMessage(std::string dosName, std::string linkRoot, std::string hostPath, bool dryRun,
-             std::uint64_t oldSize = 0);
+             std::uint64_t oldSize = 0, HeaderText* header = nullptr);
   ~NewMessage() override;
   NewMessage(const NewMessage&) = delete;
   NewMessage& operator=(const NewMessage&) = delete;
@@ -65,7 +67,7 @@ class NewMessage : public ByteSink {
   void MarkShownEnd();
 
   // For a dry run: the title line, then the part to show with LF line ends.
-  void Show(ByteSink& to, std::string_view title) const;
+  void Show(ByteSink& to, std::string_view title);
 
   // Raises a held failure, else puts the new file in place of the old one,
   // unless the old one is no longer the version `read` (the host changed it
@@ -86,7 +88,7 @@ class NewMessage : public ByteSink {
  private:
   void Spill();
   void Emit(std::string_view bytes);
-  std::string HeaderText() const;
+  const std::string& HeaderLines();
   template <typename Step>
   void Guarded(Step step);
 
@@ -95,6 +97,8 @@ class NewMessage : public ByteSink {
   std::string hostPath_;
   bool dryRun_ = false;
   std::string held_;
+  HeaderText ownHeader_;
+  HeaderText& header_;
   std::string headerName_;
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
   std::optional<ReplacementFile> writer_;

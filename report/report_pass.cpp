@@ -131,7 +131,8 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   }
   progress_.Status("Extracting section to work with");
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
-                 setup_.mode == RunMode::kDryRun, message->identity().size);
+                 setup_.mode == RunMode::kDryRun, message->identity().size,
+                 &tables_.buffers.headerText);
   MessageScan scan(settings_, &tables_.buffers.tableLines);
   const Reading reading = ReadMessage(where, *message, scan, out);
   result.linkAddress = scan.linkAddress();

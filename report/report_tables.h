@@ -12,15 +12,18 @@
 #include "host/run_options.h"
 #include "host/settings.h"
 #include "report/classification.h"
+#include "report/header_text.h"
 #include "support/line_buffer.h"
 
 namespace vantrel {
 
 // What each report's pass fills anew, kept for the run so that its memory
-// is taken once: the conference table's lines and the six sections.
+// is taken once: the conference table's lines and the six sections; and
+// VANTREL.TXT, read once for the run.
 struct ReportBuffers {
   LineBuffer tableLines;
   Sections sections;
+  HeaderText headerText;
 };
 
 struct ReportTables {

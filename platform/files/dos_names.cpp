@@ -241,6 +241,12 @@ std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosD
 
 bool HostEntryExists(const std::string& hostPath) { return ops::EntryExists(hostPath); }
 
+std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath) {
+  struct stat status {};
+  if (ops::PathStatus(hostPath, status) != 0) return std::nullopt;
+  return ops::IdentityOf(status);
+}
+
 bool NamesDirectory(std::string_view dosName) {
   const std::optional<std::string> hostPath = HostPath(dosName);
   return hostPath && ops::IsDirectoryPath(*hostPath);

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_identity.h"
+
 namespace vantrel {
 
 // The host path of a DOS name, or nullopt when the name names no file.
@@ -49,6 +51,9 @@ std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosD
 
 // Whether a resolved host path still names an existing entry (one stat).
 bool HostEntryExists(const std::string& hostPath);
+// The version of the file at a resolved host path (one stat), or nullopt
+// when there is none.
+std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath);
 
 // Whether a DOS name names an existing directory (a link to one counts).
 bool NamesDirectory(std::string_view dosName);

@@ -26,6 +26,8 @@ struct TextReader::State {
 
   std::string dosName;
   ops::Descriptor file;
+  std::string hostPath;
+  FileIdentity identity;
   ReadMode mode = ReadMode::kOrdinary;
   std::size_t capacity = 255;
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
@@ -69,9 +71,18 @@ TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
 
 TextReader TextReader::Open(std::string_view dosName, ReadMode mode, std::size_t capacity) {
-  return TextReader(
-      std::make_unique<State>(dosName, ops::OpenForReading(dosName, false), mode, capacity));
+  std::string hostPath;
+  struct stat status {};
+  ops::Descriptor file = ops::OpenForReading(dosName, false, &hostPath, &status);
+  auto state = std::make_unique<State>(dosName, std::move(file), mode, capacity);
+  state->hostPath = std::move(hostPath);
+  state->identity = ops::IdentityOf(status);
+  return TextReader(std::move(state));
 }
+
+const std::string& TextReader::hostPath() const { return state_->hostPath; }
+
+const FileIdentity& TextReader::identity() const { return state_->identity; }
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view dosName, ReadMode mode,
                                               std::size_t capacity) {

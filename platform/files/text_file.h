@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_identity.h"
+
 namespace vantrel {
 
 enum class ReadMode { kOrdinary, kLossless };
@@ -47,6 +49,11 @@ class TextReader {
   std::string ReadLine();
   void ReadLine(std::string& line);
   void Close();
+
+  // The host path the name resolved to, and the version of the file that
+  // is read (its status when opened).
+  const std::string& hostPath() const;
+  const FileIdentity& identity() const;
 
  private:
   struct State;

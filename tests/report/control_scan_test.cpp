@@ -184,6 +184,8 @@ TEST(ScanControlFile, SelectsUnprocessedReportsAndMarksOnlyTheirSubjects) {
       {"second name without NUL", {.secondName = noNul}, ""},
       {"other sender", {.firstName = "NETMAIL"}, ""},
       {"other addressee", {.secondName = "SYSOP2"}, ""},
+      {"only a..z have an upper case", {.secondName = "SYSO\xF0"}, ""},
+      {"a name of blanks only", {.secondName = "   "}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

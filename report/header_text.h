@@ -1,0 +1,34 @@
+// VANTREL.TXT's lines as every rebuilt report of a run places them. The
+// text is read once and held while it is at most kHeldBytes: each later
+// report only makes one stat of the file found, and reads it again when
+// that shows another version (or none). A larger file is read afresh for
+// each report and not kept; a missing one is looked for again each time,
+// as the sysop may put it there during the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files/file_identity.h"
+
+namespace vantrel {
+
+class HeaderText {
+ public:
+  static constexpr std::uint64_t kHeldBytes = 1 << 20;
+
+  // The lines of the text file `dosName`, each ended by CR LF; "" when
+  // there is no such file. Valid until the next call.
+  const std::string& Lines(const std::string& dosName);
+
+ private:
+  bool StillHeld(const std::string& dosName) const;
+
+  std::string text_;
+  bool held_ = false;  // `text_` is the file at `hostPath_` as `identity_` says
+  std::string dosName_;
+  std::string hostPath_;
+  FileIdentity identity_;
+};
+
+}  // namespace vantrel
