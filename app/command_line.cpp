@@ -30,7 +30,8 @@ constexpr Option kOptions[] = {
      "one line per report as it is done, and the totals"},
     {"", "--undo", &CommandLine::undo, false,
      "give back what the newest kept run rewrote\n"
-     "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn"},
+     "(VANTREL.OLD beside MESSAGE.CTL); no screen is drawn;\n"
+     "with -n only say what it would give back"},
     {"", "--check", &CommandLine::check, false,
      "write nothing: say what a run would find (settings,\n"
      "drives, host files, today, MAILIN, reports waiting),\n"
@@ -55,7 +56,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool setup = false;
   std::string unknown;
   std::string notWithSetup;  // the first option, as given, that SETUP excludes
-  std::string dryRunAsGiven;  // the dry-run option as first given
   for (const std::string& word : arguments) {
     if (word.starts_with("-")) {
       const Option* option = FindOption(word);
@@ -64,7 +64,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         continue;
       }
       if (!option->withSetup && notWithSetup.empty()) notWithSetup = word;
-      if (option->given == &CommandLine::dryRun && !line.dryRun) dryRunAsGiven = word;
       if (line.action == CommandAction::kRun && option->given == &CommandLine::help) {
         line.action = CommandAction::kHelp;
       }
@@ -90,10 +89,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.usageError = notWithSetup + " cannot be used with SETUP" + std::string(kTryHelp);
   } else if (setup) {
     line.action = CommandAction::kSetup;
-  } else if (line.undo && line.dryRun) {
-    // An undo writes: it cannot be tried out.
-    line.action = CommandAction::kUsageError;
-    line.usageError = "--undo cannot be used with " + dryRunAsGiven + std::string(kTryHelp);
   } else if (line.undo && line.check) {
     line.action = CommandAction::kUsageError;
     line.usageError = "--undo cannot be used with --check" + std::string(kTryHelp);
@@ -111,7 +106,7 @@ std::string UsageText() {
   std::string text =
       "Usage: vantrel [OPTION]... [NOECHONAME] [SHOWNONE]\n"
       "       vantrel SETUP\n"
-      "       vantrel --undo [--verbose]\n"
+      "       vantrel --undo [-n] [--verbose]\n"
       "       vantrel --check\n"
       "Rewrites every new ECHOMAIL REPORT message of the GT host in GTPATH into six\n"
       "sections, in place.\n"
@@ -154,8 +149,8 @@ std::string UsageText() {
       "                      a run that went on past a missing message file;\n"
       "                      --undo: a report not undone, or nothing to undo\n"
       "  2-5, 100, 101       an input or output failure (\"Runtime error N: ...\")\n"
-      "  64                  a usage error: an unknown option, -n or --undo with\n"
-      "                      SETUP, or --undo with -n\n"
+      "  64                  a usage error: an unknown option, or -n or --undo with\n"
+      "                      SETUP\n"
       "  75                  try later: another run holds the message base\n"
       "  70                  a fault of the program itself (\"Internal error: ...\")\n"
       "  203                 no memory left\n";

@@ -169,7 +169,7 @@ ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surround
     case CommandAction::kUndo:
       if (!commandLine.dryRun) StartInterruptCount("undone");
       StartLog(commandLine, log);
-      return RunUndoCommand(commandLine.verbose, log);
+      return RunUndoCommand(commandLine.verbose, commandLine.dryRun, log);
     case CommandAction::kCheck:
       return RunCheckCommand();
     case CommandAction::kHelp:

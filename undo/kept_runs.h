@@ -6,7 +6,8 @@
 // message file the run replaced (a hard link where the file system allows
 // one, else a copy) and the run's journal (undo/undo_journal.h). An undo
 // that cannot give everything back renames its folder with ".partial":
-// such a folder is never counted among the kept runs nor removed.
+// such a folder is never counted among the kept runs nor pruned; the next
+// undo retries it (undo/undo.h).
 #pragma once
 
 #include <cstdint>

@@ -8,21 +8,25 @@
 
 namespace vantrel {
 
+MessageLine MessageLineAt(std::string_view file, std::size_t start) {
+  const std::size_t cr = file.find('\r', start);
+  if (cr == std::string_view::npos) return {file.size(), file.size()};
+  const std::size_t next = cr + 1 < file.size() && file[cr + 1] == '\n' ? cr + 2 : cr + 1;
+  return {cr, next};
+}
+
 std::optional<ByteSpan> FindMessageSection(std::string_view file, int sectionNumber) {
   const std::string marker = SectionMarker(sectionNumber);
   std::optional<std::size_t> start;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    const std::size_t cr = file.find('\r', at);
-    const std::string_view line = file.substr(at, cr == std::string_view::npos ? cr : cr - at);
+  for (std::size_t at = 0; at < file.size();) {
+    const MessageLine bounds = MessageLineAt(file, at);
+    const std::string_view line = file.substr(at, bounds.end - at);
     if (!start) {
       if (line.starts_with(marker)) start = at;
     } else if (line.starts_with(kSectionMarkerStart)) {
       return ByteSpan{*start, at - *start};
     }
-    if (cr == std::string_view::npos) break;
-    at = cr + 1;
-    if (at < file.size() && file[at] == '\n') ++at;
+    at = bounds.next;
   }
   if (!start) return std::nullopt;
   return ByteSpan{*start, file.size() - *start};
@@ -31,7 +35,8 @@ std::optional<ByteSpan> FindMessageSection(std::string_view file, int sectionNum
 std::optional<SectionPutBack> PlanSectionPutBack(const Settings& settings,
                                                  const JournalledReport& entry,
                                                  const HostPlace& kept,
-                                                 std::string_view messageDosName) {
+                                                 std::string_view messageDosName,
+                                                 const std::string* planned) {
   if (!IsGt16(settings) || !entry.sections) return std::nullopt;
   const JournalledReport::Sections& journalled = *entry.sections;
   const std::optional<std::string> old = ReadWholeFile(kept.host.str(), kept.dos.str());
@@ -39,7 +44,8 @@ std::optional<SectionPutBack> PlanSectionPutBack(const Settings& settings,
       journalled.oldLength > old->size() - journalled.oldStart) {
     return std::nullopt;
   }
-  std::optional<FileVersion> current = ReadFileVersion(messageDosName);
+  std::optional<FileVersion> current =
+      planned ? FileVersion{*planned, {}, {}} : ReadFileVersion(messageDosName);
   if (!current) return std::nullopt;
   const int sectionNumber = LocateMessage(settings, entry.messageNumber).sectionNumber;
   const std::optional<ByteSpan> span = FindMessageSection(current->bytes, sectionNumber);

@@ -22,10 +22,18 @@
 
 namespace vantrel {
 
+// The line of a message file that begins at `start`: where its bytes end
+// (its CR, or the end of the file) and where the next line begins. A line
+// ends as the host writes it: at a CR, one LF directly after it included.
+struct MessageLine {
+  std::size_t end = 0;
+  std::size_t next = 0;
+};
+MessageLine MessageLineAt(std::string_view file, std::size_t start);
+
 // Where a GT16 message's own section lies in a message file's bytes, found
 // as a run finds it: from the first line that begins with its marker to the
-// next line that begins a section, or to the end of the file. Lines end as
-// the host writes them: at a CR, one LF directly after it included.
+// next line that begins a section, or to the end of the file.
 struct ByteSpan {
   std::size_t start = 0;
   std::size_t length = 0;
@@ -42,11 +50,13 @@ struct SectionPutBack {
 };
 
 // What an undo can do with report `entry`'s section in the message file
-// `messageDosName`, its old bytes in `kept`.
+// `messageDosName`, its old bytes in `kept`. A dry undo gives the bytes the
+// file would hold by then as `planned`, instead of reading it.
 std::optional<SectionPutBack> PlanSectionPutBack(const Settings& settings,
                                                  const JournalledReport& entry,
                                                  const HostPlace& kept,
-                                                 std::string_view messageDosName);
+                                                 std::string_view messageDosName,
+                                                 const std::string* planned = nullptr);
 
 // Writes the planned file through the safe replace with the change test;
 // true when it was written or nothing was left to write.

@@ -103,12 +103,9 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
       {{"setup", "-v", "--undo"},
        CommandAction::kUsageError,
        "--undo cannot be used with SETUP (try vantrel --help)"},
-      {{"--undo", "-n"},
-       CommandAction::kUsageError,
-       "--undo cannot be used with -n (try vantrel --help)"},
-      {{"--dry-run", "-v", "--undo"},
-       CommandAction::kUsageError,
-       "--undo cannot be used with --dry-run (try vantrel --help)"},
+      // An undo can be tried out.
+      {{"--undo", "-n"}, CommandAction::kUndo, ""},
+      {{"--dry-run", "-v", "--undo"}, CommandAction::kUndo, ""},
       // --check only reads, alone.
       {{"--check", "-v"}, CommandAction::kCheck, ""},
       {{"--check", "SETUP"},

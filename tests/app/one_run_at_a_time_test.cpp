@@ -18,9 +18,13 @@ TEST(OneRunAtATime, EveryCommandThatCannotLockEndsWithTheSameLineAndExit75) {
     RunLockMode other;
   };
   const Case cases[] = {
-      {{}, RunLockMode::kExclusive},         {{}, RunLockMode::kShared},
-      {{"-n"}, RunLockMode::kExclusive},     {{"-v"}, RunLockMode::kShared},
-      {{"--undo"}, RunLockMode::kExclusive}, {{"--undo", "-v"}, RunLockMode::kShared},
+      {{}, RunLockMode::kExclusive},
+      {{}, RunLockMode::kShared},
+      {{"-n"}, RunLockMode::kExclusive},
+      {{"-v"}, RunLockMode::kShared},
+      {{"--undo"}, RunLockMode::kExclusive},
+      {{"--undo", "-v"}, RunLockMode::kShared},
+      {{"--undo", "-n"}, RunLockMode::kExclusive},
   };
   for (const Case& c : cases) {
     std::string words;

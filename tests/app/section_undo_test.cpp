@@ -2,8 +2,10 @@
 // rewritten reports: each report's own section put back, every other byte
 // of the file as the host left it (a message appended, another message
 // changed), a report whose own section changed left with its line; a stop
-// at any file operation of the undo finished by undoing again; and a
-// journal of the first form, without the sections, still undone as it was.
+// at any file operation of the undo finished by undoing again; a ".partial"
+// run finished once the sysop mends the section; a journal of the first
+// form, without the sections, still undone as it was; and the dry undo,
+// which says all this and writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -216,6 +218,97 @@ TEST(SectionUndo, AJournalOfTheFirstFormIsUndoneAsItWas) {
             "Not undone: 00001.MES, message 3 (changed since)\n"
             "Not undone: 00001.MES, message 1 (changed since)\n");
   EXPECT_EQ(run.tree.Read(kMessageFile), changed);
+}
+
+TEST(SectionUndo, APartialRunIsFinishedOnceTheSectionIsMended) {
+  AfterRun run;
+  std::vector<std::string> changed = run.rewritten;
+  changed[2] += Dos("A line the sysop added\n");
+  run.tree.Write(kMessageFile, Joined(changed));
+  ASSERT_EQ(RunOn(run.tree, kGtPath, {"--undo"}).exitCode, 1);
+  const std::vector<std::string> partial = KeptRuns(run.tree);
+  ASSERT_EQ(partial.size(), 1u);
+
+  // Retried while the section is still changed: nothing more, and the
+  // folder stays.
+  const RunResult retried = RunOn(run.tree, kGtPath, {"--undo"});
+  EXPECT_EQ(retried.exitCode, 1);
+  EXPECT_EQ(retried.error, "Nothing more to undo in " + partial[0] + "\nNothing to undo\n");
+  EXPECT_EQ(KeptRuns(run.tree), partial);
+
+  // The sysop takes the added line out: the retry gives the report back and
+  // the folder goes.
+  std::vector<std::string> mended = SectionsOf(run.tree.Read(kMessageFile));
+  mended[2] = run.rewritten[2];
+  run.tree.Write(kMessageFile, Joined(mended));
+  const RunResult finished = RunOn(run.tree, kGtPath, {"--undo", "-v"});
+  EXPECT_EQ(finished.exitCode, 0) << finished.error;
+  EXPECT_EQ(finished.error, "");
+  EXPECT_EQ(finished.output, "Undid 00001.MES, message 3\n1 report undone, 0 not undone\n");
+  EXPECT_EQ(run.tree.Read(kMessageFile), Joined(OldSections()));
+  EXPECT_EQ(run.tree.Read("c/MSGS/MESSAGE.CTL"), run.oldControl);
+  EXPECT_TRUE(KeptRuns(run.tree).empty());
+}
+
+// A report's text as a dry run shows it: its title, then its lines with LF
+// ends, the marker's Ctrl-X as \x18.
+std::string Shown(const std::string& title, std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  for (std::size_t at; (at = text.find('\x18')) != std::string::npos;) text.replace(at, 1, "\\x18");
+  return "==> " + title + " <==\n" + text;
+}
+
+TEST(DryUndo, SaysWhatAnUndoWouldDoAndWritesNothing) {
+  struct Case {
+    const char* change;
+    std::vector<std::string> arguments;
+    bool changeOwnSection;
+    std::string output;
+    std::string error;
+  };
+  const std::vector<std::string> old = OldSections();
+  const Case cases[] = {
+      {"unchanged",
+       {"--undo", "-n"},
+       false,
+       "Would undo 00001.MES, message 5\nWould undo 00001.MES, message 3\n"
+       "Would undo 00001.MES, message 1\n",
+       ""},
+      {"unchanged, verbose",
+       {"-v", "--undo", "--dry-run"},
+       false,
+       Shown("00001.MES, message 5", old[4]) + "Would undo 00001.MES, message 5\n" +
+           Shown("00001.MES, message 3", old[2]) + "Would undo 00001.MES, message 3\n" +
+           Shown("00001.MES, message 1", old[0]) + "Would undo 00001.MES, message 1\n" +
+           "3 reports would be undone, 0 not\n",
+       ""},
+      {"a message appended, message 3's section changed",
+       {"--undo", "-n", "-v"},
+       true,
+       Shown("00001.MES, message 5", old[4]) + "Would put back message 5's section in 00001.MES\n" +
+           Shown("00001.MES, message 1", old[0]) +
+           "Would put back message 1's section in 00001.MES\n" +
+           "2 reports would be undone, 1 not\n",
+       "Would not undo 00001.MES, message 3 (changed since)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    AfterRun run;
+    if (c.changeOwnSection) {
+      std::vector<std::string> changed = run.rewritten;
+      changed[2] += Dos("A line the sysop added\n");
+      changed.push_back(Dos("\x18SOM5\nNew netmail\n"));
+      run.tree.Write(kMessageFile, Joined(changed));
+    }
+    const Snapshot before = Take(run.tree);
+    // Beside a dry run, under the shared lock.
+    HeldLock other(run.tree.Path("c/MSGS/MESSAGE.CTL"), RunLockMode::kShared);
+    const RunResult dry = RunOn(run.tree, kGtPath, c.arguments);
+    EXPECT_EQ(dry.output, c.output);
+    EXPECT_EQ(dry.error, c.error);
+    EXPECT_EQ(dry.exitCode, c.error.empty() ? 0 : 1);
+    EXPECT_EQ(Take(run.tree), before);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Whole runs of `vantrel --undo` after normal runs: every file and record
 // back byte for byte (GT15, and GT16 with two reports in one file), a
 // report changed after the run left with its line, the keep limit, a dry
-// run keeping nothing, and the usage errors.
+// run keeping nothing, and the usage error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +95,9 @@ TEST(UndoRun, LeavesAFileChangedAfterTheRunWithItsLine) {
   const std::vector<std::string> runs = KeptRuns(tree);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].ends_with(".partial")) << runs[0];
-  EXPECT_EQ(RunOn(tree, kGtPath, {"--undo"}).error, "Nothing to undo\n");
+  EXPECT_EQ(RunOn(tree, kGtPath, {"--undo"}).error,
+            "Nothing more to undo in " + runs[0] + "\nNothing to undo\n");
+  EXPECT_EQ(KeptRuns(tree), runs);
 }
 
 TEST(UndoRun, KeepsTheNewestRunsUpToTheLimit) {
@@ -150,11 +152,9 @@ TEST(UndoRun, BadKeepLimitEndsAtStartUpAndWritesNothing) {
   EXPECT_EQ(Take(tree), before);
 }
 
-TEST(UndoRun, WithSetupOrADryRunIsAUsageError) {
+TEST(UndoRun, WithSetupIsAUsageError) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--undo", "SETUP"}, std::vector<std::string>{"setup", "--undo"},
-        std::vector<std::string>{"--undo", "-n"},
-        std::vector<std::string>{"--dry-run", "--undo"}}) {
+       {std::vector<std::string>{"--undo", "SETUP"}, std::vector<std::string>{"setup", "--undo"}}) {
     TempTree tree;
     WriteHost(tree);
     const Snapshot before = Take(tree);

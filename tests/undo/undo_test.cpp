@@ -188,8 +188,12 @@ TEST(Undo, NothingToUndoWithoutAKeptRun) {
   EXPECT_TRUE(Undo(host).nothingToUndo);
   host.tree.MakeDirectory("MSGS/VANTREL.OLD/000001-20261222-043000.partial");
   host.tree.MakeDirectory("MSGS/VANTREL.OLD/OTHER");
-  EXPECT_TRUE(Undo(host).nothingToUndo);
-  EXPECT_EQ(host.KeptRuns(), (std::vector<std::string>{"000001-20261222-043000.partial", "OTHER"}));
+  // The ".partial" folder is retried; left with nothing to undo, it goes.
+  const UndoResult result = Undo(host);
+  EXPECT_TRUE(result.nothingToUndo);
+  EXPECT_EQ(result.passedOver,
+            std::vector<std::string>{"Nothing more to undo in 000001-20261222-043000.partial"});
+  EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"OTHER"});
 }
 
 }  // namespace
