@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kMissingControlFile = "You don't appear to have a MESSAGE.CTL in ";
 constexpr std::string_view kControlFileInUse = "MESSAGE.CTL is in use by another Vantrel run";
+constexpr std::string_view kControlFileReplaced = "MESSAGE.CTL was replaced during the run";
 constexpr std::string_view kProcessedMark = " (NT)";
 constexpr std::size_t kSubjectCapacity = ControlRecord::kFieldWidth - 1;
 
@@ -58,6 +59,9 @@ LockedControlFile OpenLockedControlFile(const Settings& settings, ControlAccess 
   control.lock = RunLock::Take(controlName, *control.file,
                                readOnly ? RunLockMode::kShared : RunLockMode::kExclusive);
   if (!control.lock) EndControlFileInUse();
+  // A file renamed over it between the open and the lock is one that
+  // another run may lock now: this run is not alone.
+  EndUnlessStillLocked(*control.file);
   return control;
 }
 
@@ -97,7 +101,12 @@ std::string MarkedSubject(std::string_view subjectField) {
   return std::string(record.Field(ControlRecord::kSubjectOffset));
 }
 
+void EndUnlessStillLocked(RecordFile& controlFile) {
+  if (!controlFile.StillNamed()) FatalError(kControlFileReplaced);
+}
+
 void RewriteSubject(RecordFile& controlFile, std::uint64_t index, std::string_view subjectField) {
+  EndUnlessStillLocked(controlFile);
   controlFile.Rewrite(index, [&](RecordBytes& bytes) {
     std::copy(subjectField.begin(), subjectField.end(),
               bytes.begin() + ControlRecord::kSubjectOffset);

@@ -59,8 +59,14 @@ void MarkSubject(ControlRecord& record);
 // The 31 bytes a subject field becomes when marked.
 std::string MarkedSubject(std::string_view subjectField);
 
-// Writes the subject field of record `index`; every other byte stays as
-// the host has it now.
+// Ends with FatalError "MESSAGE.CTL was replaced during the run" once its
+// name no longer leads to the file this run locked: a file renamed over it
+// is one that a second run could lock and work on beside this one. Made
+// after the lock is taken and before every record write.
+void EndUnlessStillLocked(RecordFile& controlFile);
+
+// Writes the subject field of record `index` (its name still leading to
+// the locked file); every other byte stays as the host has it now.
 void RewriteSubject(RecordFile& controlFile, std::uint64_t index, std::string_view subjectField);
 // Record `index` marked: its subject as it was when it was selected (in
 // `record`), marked.

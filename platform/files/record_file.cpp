@@ -26,7 +26,10 @@ constexpr std::size_t kBlockSize = 512 * kRecordSize;
 
 struct RecordFile::State {
   std::string dosName;
+  std::string hostPath;  // what the name resolved to when it was opened
   ops::Descriptor file;
+  // The status of the open file, whose device and inode stay as they are.
+  struct stat opened {};
   std::uint64_t position = 0;  // bytes handed out by Read
   std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
   std::size_t start = 0;  // unread bytes of the block: [start, end)
@@ -74,7 +77,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;
+  state->hostPath = *resolved.hostPath;
   state->file = std::move(file);
+  state->opened = info;
   return RecordFile(std::move(state));
 }
 
@@ -141,6 +146,16 @@ void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordByt
     written += static_cast<std::size_t>(n);
   }
   if (ops::SyncData(s.file.get()) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+}
+
+bool RecordFile::StillNamed() {
+  State& s = *state_;
+  struct stat named {};
+  if (ops::CheckStatus(s.hostPath, named) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    ops::StopFor(errno, false, "cannot read", s.dosName);
+  }
+  return named.st_dev == s.opened.st_dev && named.st_ino == s.opened.st_ino;
 }
 
 std::intptr_t RecordFile::NativeHandle() const { return state_->file.get(); }

@@ -6,6 +6,8 @@
 #     then ends normally;
 #   - a line the host appends to a message file while the run works on it is
 #     in the rewritten report (the run reads it again);
+#   - a MESSAGE.CTL replaced under a run stops it before its next record
+#     write;
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
 #     removes the temporary file, leaves the message as it was, says how
 #     many reports were rewritten (or undone) before the stop and still
@@ -151,6 +153,30 @@ for signal in TERM INT HUP; do
       fail "$signal: the run said: $(cat "$tree/stderr")"
   else
     fail "$signal: the run was never held"
+  fi
+done
+
+# --- MESSAGE.CTL replaced during the run ---------------------------------------
+# Another file renamed over MESSAGE.CTL is one a second run could lock: the
+# run stops, right after taking its lock or before its next record write.
+for hold in check:MESSAGE.CTL rename:00001.MSG; do
+  tree=$scratch/replaced-${hold%%:*}
+  make_tree "$tree"
+  start "$tree" "$hold"
+  if wait_for 100 "$tree/release.held"; then
+    cp "$tree/c/MSGS/MESSAGE.CTL" "$tree/c/MSGS/MESSAGE.NEW"
+    mv "$tree/c/MSGS/MESSAGE.NEW" "$tree/c/MSGS/MESSAGE.CTL"
+    touch "$tree/release"
+    ended=0
+    wait "$run_pid" || ended=$?
+    [ "$ended" = 1 ] || fail "replaced at $hold: the run ended with $ended"
+    [ "$(cat "$tree/stderr")" = "Error: MESSAGE.CTL was replaced during the run" ] ||
+      fail "replaced at $hold: the run said: $(cat "$tree/stderr")"
+    ! grep -aq ' (NT)' "$tree/c/MSGS/MESSAGE.CTL" || fail "replaced at $hold: a record was marked"
+    ! grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00002.MSG" ||
+      fail "replaced at $hold: the run went on to the second report"
+  else
+    fail "replaced at $hold: the run was never held"
   fi
 done
 
