@@ -92,6 +92,16 @@ run() {
   ) || status=$?
 }
 
+# release_expecting TREE STATUS LINE WHAT: the held run is let go; it must
+# end with STATUS and say LINE (only) on standard error.
+release_expecting() {
+  local tree=$1 ended=0
+  touch "$tree/release"
+  wait "$run_pid" || ended=$?
+  [ "$ended" = "$2" ] || fail "$4: the run ended with $ended"
+  [ "$(cat "$tree/stderr")" = "$3" ] || fail "$4: the run said: $(cat "$tree/stderr")"
+}
+
 leftovers() { find "$1/c" "$1/work" -name '.vantrel-*'; }
 
 # --- Two runs at once -------------------------------------------------------
@@ -166,12 +176,8 @@ for hold in check:MESSAGE.CTL rename:00001.MSG; do
   if wait_for 100 "$tree/release.held"; then
     cp "$tree/c/MSGS/MESSAGE.CTL" "$tree/c/MSGS/MESSAGE.NEW"
     mv "$tree/c/MSGS/MESSAGE.NEW" "$tree/c/MSGS/MESSAGE.CTL"
-    touch "$tree/release"
-    ended=0
-    wait "$run_pid" || ended=$?
-    [ "$ended" = 1 ] || fail "replaced at $hold: the run ended with $ended"
-    [ "$(cat "$tree/stderr")" = "Error: MESSAGE.CTL was replaced during the run" ] ||
-      fail "replaced at $hold: the run said: $(cat "$tree/stderr")"
+    release_expecting "$tree" 1 "Error: MESSAGE.CTL was replaced during the run" \
+      "replaced at $hold"
     ! grep -aq ' (NT)' "$tree/c/MSGS/MESSAGE.CTL" || fail "replaced at $hold: a record was marked"
     ! grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00002.MSG" ||
       fail "replaced at $hold: the run went on to the second report"
@@ -243,12 +249,8 @@ exec {reader}<>"$tree/pipe"
 stdout_to=$tree/pipe start "$tree" open:00001.MSG -n
 if wait_for 100 "$tree/release.held"; then
   exec {reader}<&-
-  touch "$tree/release"
-  ended=0
-  wait "$run_pid" || ended=$?
-  [ "$ended" = 101 ] || fail "closed pipe: the dry run ended with $ended"
-  [ "$(cat "$tree/stderr")" = "Runtime error 101: cannot write standard output (Broken pipe)" ] ||
-    fail "closed pipe: the dry run said: $(cat "$tree/stderr")"
+  release_expecting "$tree" 101 "Runtime error 101: cannot write standard output (Broken pipe)" \
+    "closed pipe"
 else
   fail "closed pipe: the dry run was never held"
 fi
