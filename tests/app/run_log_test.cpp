@@ -71,11 +71,14 @@ TEST(RunLog, RunAndUndoAppendTheirLinesWhateverVerboseSays) {
   EXPECT_EQ(LoggedTexts(tree), expected);
 }
 
-TEST(RunLog, SetupAndADryRunKeepNone) {
+TEST(RunLog, SetupADryRunAndAnUndoTriedOutKeepNone) {
   TempTree tree;
   WriteHost(tree);
+  // A kept run for the undo to try out, made before the log is asked for.
+  ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
   ScopedEnv log("VANTREL_LOG", tree.Path("vantrel.log"));
   EXPECT_EQ(RunOn(tree, kGtPath, {"-n", "-v"}).exitCode, 0);
+  EXPECT_EQ(RunOn(tree, kGtPath, {"--undo", "-n"}).exitCode, 0);
   {
     testing::CapturedConsole answers("M\nROUTING.BBS\n14\n15\n");
     ScopedEnv gt("GTPATH", kGtPath);
