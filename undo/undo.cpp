@@ -100,15 +100,18 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile, Undo
     const RunFolder& run = runs[i];
     const HostPlace folder = place.runs.Child(run.name);
     FolderUndo undo = UndoFolder(folder, run, settings, controlFile, mode);
-    const bool taken = !run.partial || undo.givenBackNow > 0;
+    const bool gaveBack = !run.partial || undo.givenBackNow > 0;
+    if (!gaveBack) result.passedOver.push_back("Nothing more to undo in " + run.name);
+    // A ".partial" folder left with nothing to undo ends the undo too, as a
+    // run undone whole does: a stop while its retry removed it must not make
+    // the next undo take the run before as well.
     const bool leftNothing = undo.lines.notUndone.empty();
+    const bool taken = gaveBack || leftNothing;
     if (taken) {
       undo.lines.passedOver = std::move(result.passedOver);
       result = std::move(undo.lines);
-    } else {
-      result.passedOver.push_back("Nothing more to undo in " + run.name);
     }
-    if (mode == UndoMode::kUndo && (taken || leftNothing)) {
+    if (mode == UndoMode::kUndo && taken) {
       CloseFolder(folder, run, leftNothing);
       FlushDirectory(place.runs.host.str(), place.runs.dos.str());
     }

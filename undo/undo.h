@@ -42,8 +42,8 @@ struct UndoResult {
 // report was given back the run's folder is removed, otherwise it is
 // renamed with ".partial". A ".partial" folder newer than the newest run is
 // retried first: when the retry gives back at least one report the undo
-// ends there; otherwise it is passed over (and removed when nothing of it
-// is left to undo) for the run before. A stop at any moment leaves each
+// ends there, and so it does when nothing of the folder is left to undo
+// (it is removed); otherwise it is passed over for the run before. A stop at any moment leaves each
 // file old or new; undoing again finishes the work. A dry run decides the
 // same and writes nothing.
 UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile,

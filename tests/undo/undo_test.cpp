@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/fault_injection.h"
-#include "platform/process/program_end.h"
 #include "platform/files/record_file.h"
+#include "platform/process/program_end.h"
 #include "tests/undo/undo_host.h"
 
 namespace vantrel {
@@ -132,13 +132,22 @@ TEST(Undo, LeavesAReportChangedSinceWithItsLineAndGoesOnWithTheRunBefore) {
     EXPECT_EQ(host.KeptRuns(), (std::vector<std::string>{"000001-20261221-010000",
                                                          "000002-20261222-043000.partial"}))
         << c.change;
+
+    // The next undo retries the ".partial" run in vain and goes on with the
+    // run before, whose report of 00002.MES has changed as well.
+    const UndoResult next = Undo(host);
+    EXPECT_EQ(next.passedOver,
+              std::vector<std::string>{"Nothing more to undo in 000002-20261222-043000.partial"})
+        << c.change;
+    EXPECT_EQ(next.undid, (std::vector<std::string>{"Undid 00001.MES, message 3",
+                                                    "Undid 00001.MES, message 1"}))
+        << c.change;
+    EXPECT_EQ(next.notUndone, result.notUndone) << c.change;
+    EXPECT_EQ(host.Message("00001.MES"), kOld1) << c.change;
+    EXPECT_EQ(host.KeptRuns(), (std::vector<std::string>{"000001-20261221-010000.partial",
+                                                         "000002-20261222-043000.partial"}))
+        << c.change;
   }
-  // The next undo goes on with the run before.
-  UndoHost host;
-  OldBaseThenRun(host, "20261221-010000");
-  host.tree.MakeDirectory("MSGS/VANTREL.OLD/000002-20261222-043000.partial");
-  EXPECT_EQ(Undo(host).undid.size(), 3u);
-  ExpectOldBase(host);
 }
 
 TEST(Undo, AnUnreadableJournalLineLeavesTheRunPartial) {
@@ -188,12 +197,16 @@ TEST(Undo, NothingToUndoWithoutAKeptRun) {
   EXPECT_TRUE(Undo(host).nothingToUndo);
   host.tree.MakeDirectory("MSGS/VANTREL.OLD/000001-20261222-043000.partial");
   host.tree.MakeDirectory("MSGS/VANTREL.OLD/OTHER");
-  // The ".partial" folder is retried; left with nothing to undo, it goes.
+  // The ".partial" folder is retried; left with nothing to undo, it goes
+  // and the undo ends there.
   const UndoResult result = Undo(host);
-  EXPECT_TRUE(result.nothingToUndo);
+  EXPECT_FALSE(result.nothingToUndo);
   EXPECT_EQ(result.passedOver,
             std::vector<std::string>{"Nothing more to undo in 000001-20261222-043000.partial"});
+  EXPECT_TRUE(result.undid.empty());
+  EXPECT_TRUE(result.notUndone.empty());
   EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"OTHER"});
+  EXPECT_TRUE(Undo(host).nothingToUndo);
 }
 
 }  // namespace
