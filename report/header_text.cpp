@@ -1,6 +1,7 @@
 // VANTREL.TXT read once a run (see header_text.h).
 #include "report/header_text.h"
 
+#include <chrono>
 #include <optional>
 
 #include "platform/files/dos_names.h"
@@ -14,6 +15,22 @@ namespace {
 // own end-of-file mark.
 constexpr std::size_t kHeaderLineCapacity = std::string::npos;
 
+// The host path of the directory that a DOS name's file is in.
+std::string DirectoryOf(const std::string& dosName) {
+  const std::size_t last = dosName.find_last_of("\\/");
+  if (last == std::string::npos) return ".";
+  return HostPath(std::string_view(dosName).substr(0, last)).value_or(std::string());
+}
+
+// The coarsest time of a change that a file system keeps, in seconds.
+constexpr std::int64_t kTimeGrain = 2;
+
+std::int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 bool HeaderText::StillHeld(const std::string& dosName) const {
@@ -26,7 +43,20 @@ const std::string& HeaderText::Lines(const std::string& dosName) {
   if (StillHeld(dosName)) return text_;
   held_ = false;
   text_.clear();
-  if (!FindFirstEntry(dosName)) return text_;
+  dosName_ = dosName;
+  // The directory's version is taken before the search, so an entry made
+  // after it shows at the next look.
+  hostPath_ = DirectoryOf(dosName);
+  const std::optional<FileIdentity> directory = HostFileIdentity(hostPath_);
+  if (!FindFirstEntry(dosName)) {
+    // None, as long as the directory stays the version searched; but only
+    // for a directory last changed a while ago, as some file systems keep
+    // its time in whole seconds (or two): an entry made in the same second
+    // would not change it.
+    held_ = directory && directory->modifiedSeconds + kTimeGrain < SecondsNow();
+    if (held_) identity_ = *directory;
+    return text_;
+  }
   TextReader header = TextReader::Open(dosName, ReadMode::kOrdinary, kHeaderLineCapacity);
   std::string line;
   while (!header.AtEnd()) {
@@ -35,9 +65,8 @@ const std::string& HeaderText::Lines(const std::string& dosName) {
   }
   header.Close();
   // The version opened is the one read: a change while it was read shows
-  // as another version at the next stat.
+  // as another version at the next look.
   held_ = header.identity().size <= kHeldBytes;
-  dosName_ = dosName;
   hostPath_ = header.hostPath();
   identity_ = header.identity();
   return text_;

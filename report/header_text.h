@@ -2,7 +2,8 @@
 // text is read once and held while it is at most kHeldBytes: each later
 // report only makes one stat of the file found, and reads it again when
 // that shows another version (or none). A larger file is read afresh for
-// each report and not kept; a missing one is looked for again each time,
+// each report and not kept. A missing one is looked for again only when one
+// stat of its directory shows another version (an entry made or removed),
 // as the sysop may put it there during the run.
 #pragma once
 
@@ -25,7 +26,9 @@ class HeaderText {
   bool StillHeld(const std::string& dosName) const;
 
   std::string text_;
-  bool held_ = false;  // `text_` is the file at `hostPath_` as `identity_` says
+  // `text_` is the file at `hostPath_` as `identity_` says; or, when empty,
+  // the file is missing from the directory at `hostPath_`.
+  bool held_ = false;
   std::string dosName_;
   std::string hostPath_;
   FileIdentity identity_;

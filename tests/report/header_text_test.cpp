@@ -41,12 +41,14 @@ TEST(HeaderText, IsReadOnceAndAgainOnlyForAnotherVersion) {
   };
   const Step steps[] = {
       {"first report", [] {}, "", 0},
+      {"still none", [] {}, "", 0},
       {"the file appears", [&] { tree.Write("GT/VANTREL.TXT", "first\nline\n"); },
        "first\r\nline\r\n", 1},
       {"unchanged", [] {}, "first\r\nline\r\n", 1},
       {"rewritten", [&] { tree.Write("GT/VANTREL.TXT", "second\n"); }, "second\r\n", 2},
       {"unchanged again", [] {}, "second\r\n", 2},
       {"removed", [&] { std::filesystem::remove(tree.Path("GT/VANTREL.TXT")); }, "", 2},
+      {"still removed", [] {}, "", 2},
       {"back", [&] { tree.Write("GT/VANTREL.TXT", "third"); }, "third\r\n", 3},
   };
   HeaderText header;
