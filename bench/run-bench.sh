@@ -9,8 +9,11 @@
 # The base tree (bench/make_host_tree.cpp): 100,000 MESSAGE.CTL records of
 # which 1,000 are reports, 300 conference lines per report, 2,000 routed
 # echoes, 5,000 echo-list lines, 2,000 MAILIN files. It is also run with 2x
-# and 4x the records (the reports in the same proportion) and with 2x and 4x
-# the conference lines. Every run starts on a fresh copy of the case's tree,
+# and 4x the records (the reports in the same proportion), with 2x and 4x
+# the conference lines, and with the same lines in a tenth of the reports,
+# ten times as long (long-tables: 100 reports of 3,000 lines), and in ten
+# times the reports, a tenth as long (short-tables: 10,000 reports of 30
+# lines). Every run starts on a fresh copy of the case's tree,
 # synced to disk, from an empty scratch current directory, standard output
 # not a terminal, on a fixed day of the host's clock (bench/tools.sh). Each
 # run is timed twice:
@@ -19,8 +22,10 @@
 #   durable:    as it is, against the durable floor.
 # The floor (bench/floor_copy.cpp) reads MESSAGE.CTL once and copies every
 # rewritten message file once, each copy flushed, renamed over the file and
-# its directory flushed. Figures are medians of the runs; peak memory is the
-# largest of the case's durable runs (nothing preloaded).
+# its directory flushed. Figures are medians of the runs, each run of the
+# program followed by one of the floor; peak memory is the largest of the
+# case's durable runs (nothing preloaded). The cost per table line is what a
+# processing run takes above its floor, divided by the case's table lines.
 # Then: one run on a message file that is one line of 1 GB (a sparse hole)
 # in front of a report, and system calls per report from `strace -c -f` at
 # two sizes (the second with 4x the records and 4x the lines per report).
@@ -190,6 +195,8 @@ run_case records-2x $((2 * records)) $((2 * reports)) "$lines" "$runs"
 run_case records-4x $((4 * records)) $((4 * reports)) "$lines" "$runs_4x"
 run_case lines-2x "$records" "$reports" $((2 * lines)) "$runs"
 run_case lines-4x "$records" "$reports" $((4 * lines)) "$runs_4x"
+run_case long-tables "$records" $((reports / 10)) $((10 * lines)) "$runs_4x"
+run_case short-tables "$records" $((10 * reports)) $((lines / 10)) "$runs_4x"
 long_line_case
 strace_case base "$records" "$reports" "$lines"
 strace_case 4x-rec+lines $((4 * records)) "$reports" $((4 * lines))

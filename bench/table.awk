@@ -7,7 +7,9 @@
 # Times in seconds (CPU: user and system), peaks in KB. A ratio is the median
 # of each run's ratio of the program to the floor timed just after it (the
 # machine's load changes less between the two). Each figure is marked
-# against the aim.
+# against the aim; the cost per table line is the time above the floor of a
+# processing run divided by its table lines (reports x lines), in
+# microseconds.
 
 function median(list, n,    v, i, j, t) {
   split(list, v, " ")
@@ -18,6 +20,12 @@ function median(list, n,    v, i, j, t) {
 function ratio(a, b) { return b + 0 > 0 ? a / b : 0 }
 function mark(value, aim) { return value <= aim ? "ok  " : "over" }
 function mb(kb) { return kb / 1024 }
+function per_line(t, f, reports, lines) { return reports * lines > 0 ? (t - f) * 1e6 / (reports * lines) : 0 }
+# The processing aim of each case (its ratio to the floor).
+BEGIN {
+  aim["base"] = 1.5; aim["records-2x"] = 1.5; aim["records-4x"] = 1.5
+  aim["lines-2x"] = 2; aim["lines-4x"] = 2; aim["long-tables"] = 2.5; aim["short-tables"] = 1.5
+}
 
 $1 == "case" {
   name = $2
@@ -26,6 +34,7 @@ $1 == "case" {
   proc[name] = proc[name] " " $6; pfloor[name] = pfloor[name] " " $7
   dur[name] = dur[name] " " $8; dfloor[name] = dfloor[name] " " $9
   pratio[name] = pratio[name] " " ratio($6, $7); dratio[name] = dratio[name] " " ratio($8, $9)
+  line_cost[name] = line_cost[name] " " per_line($6, $7, $4, $5)
   cratio[name] = cratio[name] " " ratio($13, $14)
   if ($11 > peak[name]) peak[name] = $11
   digest[name] = $12
@@ -40,28 +49,31 @@ $1 == "strace" {
 }
 
 END {
-  print "aims: processing within 1.5x its floor and durable within 2x at every scale, time linear;"
+  print "aims: processing within 1.5x its floor (4x lines: 2x; long tables: 2.5x), at most 0.15 us"
+  print "      per table line above it, durable within 0.8x the durable floor, time linear;"
   print "      peak memory under 16 MB and flat in the records, under 64 MB for a 1 GB line;"
-  print "      at most 40 system calls per report, whatever the records and table lines"
+  print "      at most 20 system calls per report, whatever the records and table lines"
   if (trees != "") print "trees: " trees
   print ""
-  printf "%-11s %8s %7s %5s %4s | %-31s | %-25s | %-12s %s\n", "", "", "", "", "",
+  printf "%-12s %8s %7s %5s %4s | %-44s | %-25s | %-12s %s\n", "", "", "", "", "",
          "fsync a no-op (eatmydata)", "durable", "", ""
-  printf "%-11s %8s %7s %5s %4s | %7s %6s %5s %4s %5s | %7s %6s %5s %4s | %7s %4s %s\n",
+  printf "%-12s %8s %7s %5s %4s | %7s %6s %5s %4s %5s %7s %4s | %7s %6s %5s %4s | %7s %4s %s\n",
          "case", "records", "reports", "lines", "runs", "vantrel", "floor", "ratio", "", "cpu",
-         "vantrel", "floor", "ratio", "", "peak MB", "", "bytes"
+         "us/line", "", "vantrel", "floor", "ratio", "", "peak MB", "", "bytes"
   for (c = 1; c <= cases; c++) {
     n = order[c]; k = runs[n]
     p = median(proc[n], k); pf = median(pfloor[n], k)
     d = median(dur[n], k); df = median(dfloor[n], k)
     pr = median(pratio[n], k); dr = median(dratio[n], k); cr = median(cratio[n], k)
+    lc = median(line_cost[n], k)
     P[n] = p; D[n] = d; M[n] = peak[n]
-    printf "%-11s %s %4d | %7.2f %6.2f %5.2f %s %5.2f | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
-           n, shape[n], k, p, pf, pr, mark(pr, 1.5), cr, d, df, dr, mark(dr, 2),
-           mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
+    printf "%-12s %s %4d | %7.2f %6.2f %5.2f %s %5.2f %7.3f %s | %7.2f %6.2f %5.2f %s | %7.1f %s %s\n",
+           n, shape[n], k, p, pf, pr, mark(pr, n in aim ? aim[n] : 1.5), cr, lc, mark(lc, 0.15),
+           d, df, dr, mark(dr, 0.8), mb(peak[n]), mark(mb(peak[n]), 16), digest[n]
   }
   print "(times and ratios: medians, in seconds; ratio: of each run to the floor just after it;"
   print " cpu: the same ratio of user and system CPU time, which the machine's load moves less;"
+  print " us/line: microseconds per table line above the floor;"
   print " peak: the largest of the case's durable runs, nothing preloaded; bytes: digest of what"
   print " the first processing run left in MESSAGE.CTL and the report files)"
   print ""
@@ -82,12 +94,12 @@ END {
   }
   if (straces > 0) {
     print ""
-    printf "%-13s %8s %7s %5s | %9s %10s %4s | %s\n", "system calls", "records", "reports",
+    printf "%-14s %8s %7s %5s | %9s %10s %4s | %s\n", "system calls", "records", "reports",
            "lines", "calls", "per report", "", "most called (strace -c -f, durable run)"
     for (s = 1; s <= straces; s++) {
       per = ratio(s_calls[s], s_reports[s])
-      printf "%-13s %s | %9d %10.1f %s |%s\n", s_label[s], s_shape[s], s_calls[s], per,
-             mark(per, 40), s_top[s]
+      printf "%-14s %s | %9d %10.1f %s |%s\n", s_label[s], s_shape[s], s_calls[s], per,
+             mark(per, 20), s_top[s]
     }
   }
 }
