@@ -12,6 +12,7 @@
 #include "app/driver.h"
 #include "app/error_screen.h"
 #include "app/run_log.h"
+#include "platform/files/directory_walk.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
 #include "platform/process/shown_text.h"
@@ -102,6 +103,9 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   ProgramEnd end{EndKind::kNormal, 0, ""};
   ClosingLines closing;
   RunLog log;
+  // Each directory the run works in is opened once, and used by its
+  // descriptor from then on.
+  file_operations::DirectoriesOpenedOnce directories;
   try {
     // An argument the system could not give in code page 437 (Windows)
     // ends the run here, on the error screen.

@@ -72,6 +72,7 @@ std::string CheckedGtPath() {
   // An unmapped drive ends the run here; a directory that is not there
   // would only show later as a missing setup or host file.
   if (!NamesDirectory(gtPath)) FatalError("GTPATH directory " + gtPath + " does not exist");
+  CountAsDrive(gtPath);
   return gtPath;
 }
 

@@ -137,9 +137,10 @@ bool NewMessage::Commit(
   }
   // After the change test: the old file is still the one read.
   beforeRename(writer_->TargetPath(), writer_->WrittenHash());
-  writer_->Commit();
+  const bool replaced = writer_->Commit(&read);
+  if (!replaced) writer_->Abandon();
   writer_.reset();
-  return true;
+  return replaced;
 }
 
 // VANTREL.TXT is read before the temporary file is created, as a rebuild

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "platform/process/environment.h"
+#include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
+#include "platform/process/environment.h"
 #include "platform/process/program_end.h"
 
 namespace vantrel {
@@ -245,6 +246,11 @@ std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath) {
   struct stat status {};
   if (ops::PathStatus(hostPath, status) != 0) return std::nullopt;
   return ops::IdentityOf(status);
+}
+
+void CountAsDrive(std::string_view dosName) {
+  if (HasDriveLetter(dosName)) return;
+  if (const std::optional<std::string> hostPath = HostPath(dosName)) ops::SetHostRoot(*hostPath);
 }
 
 bool NamesDirectory(std::string_view dosName) {

@@ -55,6 +55,12 @@ bool HostEntryExists(const std::string& hostPath);
 // when there is none.
 std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath);
 
+// Lets a host path (GTPATH=/srv/bbs/gt) count as a mapped drive: the host's
+// files may be reached inside it as inside a drive's directory
+// (platform/files/directory_walk.h). A name with a drive letter is one
+// already. Until the end of the run.
+void CountAsDrive(std::string_view dosName);
+
 // Whether a DOS name names an existing directory (a link to one counts).
 bool NamesDirectory(std::string_view dosName);
 

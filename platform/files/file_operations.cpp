@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "platform/files/directory_walk.h"
 #include "platform/files/dos_names.h"
 #include "platform/process/program_end.h"
 
@@ -27,13 +28,38 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+namespace {
+
+// Opens the entry a walk ended at, never following a link there; ELOOP
+// when it is one.
+Descriptor OpenWalked(const WalkedEntry& place, int flags, mode_t mode) {
+  return Descriptor(
+      OpenAt(*place.directory, place.name, flags | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, mode));
+}
+
+}  // namespace
+
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName) {
-  Descriptor opened(OpenNonBlocking(hostPath, flags, mode));
+  const std::vector<std::string> roots = MappedRoots();
+  WalkedEntry place = WalkTo(hostPath, roots, false);
+  Descriptor opened;
+  if (place.ok()) opened = OpenWalked(place, flags, mode);
+  if (place.ok() && !opened.IsOpen() && errno == ELOOP) {
+    // A link: followed only while it stays inside the drives.
+    place = WalkTo(hostPath, roots, true);
+    if (place.ok()) opened = OpenWalked(place, flags, mode);
+  }
+  if (place.outside) RuntimeErrorStopBecause(kAccessDenied, what, dosName, kOutsideDrives);
+  if (place.error != 0) errno = place.error;
+  // A socket, or a device without its driver, refuses the open itself.
+  if (!opened.IsOpen() && errno == ENXIO) {
+    RuntimeErrorStopBecause(kAccessDenied, what, dosName, kNotRegularFile);
+  }
   if (!opened.IsOpen()) return opened;
   if (DescriptorStatus(opened.get(), info) != 0) StopFor(errno, false, what, dosName);
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    RuntimeErrorStop(kAccessDenied, what, dosName);
+    RuntimeErrorStopBecause(kAccessDenied, what, dosName, kNotRegularFile);
   }
   // What is left is a regular file or a directory, for which O_NONBLOCK
   // changes nothing: it may stay set, which saves two calls a file.
@@ -75,8 +101,6 @@ bool IsCannotOpen(int errnoValue) {
   switch (errnoValue) {
     case ENOENT:
     case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
     case EACCES:
     case EPERM:
     case EISDIR:

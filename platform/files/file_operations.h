@@ -26,8 +26,18 @@
 
 #ifdef _WIN32
 // Windows shows the program no symbolic links: LinkStatus gives what a name
-// leads to.
+// leads to. Nor has it the flags that keep an open from following a link or
+// from waiting: they ask nothing there.
 #define S_ISLNK(mode) false
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
 #endif
 
 #include "platform/files/file_identity.h"
@@ -71,6 +81,21 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// A directory the program works in, opened once: every open, status,
+// rename, link and delete in it is made relative to its descriptor, so a
+// directory swapped for a link after it was opened changes nothing. `path`
+// is the host path it was found by, for messages and for the names the
+// signal handler removes; Windows has no descriptor-relative calls and
+// joins the names to it (`fd` stays none there).
+struct OpenDirectory {
+  Descriptor fd;
+  std::string path;
+  bool opened = false;
+
+  // The host path of an entry in it.
+  std::string Join(std::string_view name) const;
+};
+
 // True when the operation being counted now is the one a test asked to
 // fail; every call below asks once. The errno value of that failure, and the
 // test's hook on opens, renames and deletes (platform/files/fault_injection.h).
@@ -108,11 +133,38 @@ int CreateTemporary(const std::string& path);
 // The same for any new file, with the given permission bits.
 int CreateNew(const std::string& path, mode_t mode);
 
+// The same calls relative to an open directory: openat (a link in the
+// last place is followed only without O_NOFOLLOW, which the callers give),
+// fstatat of the entry itself (a link is not followed), renameat, unlinkat
+// and linkat of the entry itself. ExchangeAt swaps two entries of the
+// directory at once (renameat2 with RENAME_EXCHANGE); where the system or
+// the file system offers no exchange it fails with ENOSYS or EINVAL.
+// CheckStatusAt is StatusAt as the hook sees it: "check".
+int OpenAt(const OpenDirectory& directory, const std::string& name, int flags, mode_t mode = 0);
+int StatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info);
+int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info);
+int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to);
+int ExchangeAt(const OpenDirectory& directory, const std::string& first, const std::string& second);
+int UnlinkAt(const OpenDirectory& directory, const std::string& name);
+int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
+           const OpenDirectory& toDirectory, const std::string& toName);
+// Opens the directory `name` inside `parent` (nullptr: `name` is a host
+// path, a link followed) into `opened`; inside a parent a link is never
+// followed (ELOOP or ENOTDIR). 0, or the errno value.
+int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened);
+// The target of the link `name` in `directory`: 0, or the errno value
+// (EINVAL when the entry is no link, as on Windows always).
+int ReadLinkAt(const OpenDirectory& directory, const std::string& name, std::string& target);
+// Flushes an open directory to disk after a rename in it: 0, or an errno
+// value (a file system that cannot flush a directory counts as done).
+int SyncOpenDirectory(const OpenDirectory& directory);
+
 // Not counted: the calls that only look, or clean up.
 int PathStatus(const std::string& path, struct stat& info);  // stat
 int DescriptorStatus(int fd, struct stat& info);             // fstat
 // Removes a file, for cleaning up; errors are ignored.
 void RemoveQuietly(const std::string& path);
+void RemoveQuietlyAt(const OpenDirectory& directory, const std::string& name);
 // Whether an entry of that name exists (a dangling symbolic link counts).
 bool EntryExists(const std::string& path);
 bool IsDirectoryPath(const std::string& path);
@@ -161,12 +213,19 @@ class DirectoryListing {
   std::unique_ptr<State> state_;
 };
 
+// The reasons in brackets of the refusals below.
+inline constexpr std::string_view kOutsideDrives = "link points outside the host's drives";
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+
 // Opens `hostPath` like Open, but without waiting: a FIFO would otherwise
-// wait for its other end for ever. What the name turns out to be is then
-// looked at: a FIFO, a device or a socket ends with the run-time error stop,
-// code 5, at once (under `what` and the DOS name); a regular file or a
-// directory is handed back with its status in `info` (O_NONBLOCK, which
-// changes nothing for those, stays set).
+// wait for its other end for ever. The file is reached from inside the
+// mapped drives (platform/files/directory_walk.h): a link that leads out of
+// them ends with run-time error 5 "(link points outside the host's
+// drives)". What the name turns out to be is then looked at: a FIFO, a
+// device or a socket ends with run-time error 5 "(not a regular file)" at
+// once (under `what` and the DOS name); a regular file or a directory is
+// handed back with its status in `info` (O_NONBLOCK, which changes nothing
+// for those, stays set).
 // None open, with errno set, when the open itself fails.
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName);
@@ -175,16 +234,23 @@ Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mod
 inline FileIdentity IdentityOf(const struct stat& status) {
 #ifdef _WIN32
   // Windows' struct stat keeps whole seconds (file_operations_win32.cpp
-  // fills it from the file's handle).
-  return FileIdentity{
-      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-      static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+  // fills it from the file's handle, the change time from the file's basic
+  // information).
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino),
+                      static_cast<std::uint64_t>(status.st_size),
+                      static_cast<std::int64_t>(status.st_mtime),
+                      0,
+                      static_cast<std::int64_t>(status.st_ctime),
+                      0};
 #else
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::uint64_t>(status.st_size),
                       static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+                      static_cast<std::int64_t>(status.st_mtim.tv_nsec),
+                      static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                      static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
 #endif
 }
 
@@ -211,7 +277,8 @@ int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating);
 
 // Whether a failed open means "the file cannot be opened" (a TryOpen gives
 // nullopt) rather than a failure of the disk or the system (the run-time
-// error stop even there).
+// error stop even there). A name too long or a loop of links is no missing
+// file: it stops the run with its reason.
 bool IsCannotOpen(int errnoValue);
 
 // Opens a DOS name for reading. A file that cannot be opened (missing, a

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -113,6 +115,95 @@ int Lock(int fd, int operation) {
   return Counted([&] { return ::flock(fd, operation); });
 }
 
+std::string OpenDirectory::Join(std::string_view name) const {
+  if (path.empty()) return std::string(name);
+  std::string joined = path;
+  if (joined.back() != '/') joined += '/';
+  joined.append(name);
+  return joined;
+}
+
+int OpenAt(const OpenDirectory& directory, const std::string& name, int flags, mode_t mode) {
+  CallOperationHook("open", directory.Join(name));
+  return Counted(
+      [&] { return ::openat(directory.fd.get(), name.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+int StatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info) {
+  return Counted(
+      [&] { return ::fstatat(directory.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW); });
+}
+
+int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info) {
+  CallOperationHook("check", directory.Join(name));
+  return StatusAt(directory, name, info);
+}
+
+int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to) {
+  CallOperationHook("rename", directory.Join(to));
+  return Counted(
+      [&] { return ::renameat(directory.fd.get(), from.c_str(), directory.fd.get(), to.c_str()); });
+}
+
+int ExchangeAt(const OpenDirectory& directory, const std::string& first,
+               const std::string& second) {
+#ifdef RENAME_EXCHANGE
+  // For the hook it is the rename that puts the new file in place.
+  CallOperationHook("rename", directory.Join(second));
+  return Counted([&] {
+    return ::renameat2(directory.fd.get(), first.c_str(), directory.fd.get(), second.c_str(),
+                       RENAME_EXCHANGE);
+  });
+#else
+  (void)directory, (void)first, (void)second;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+int UnlinkAt(const OpenDirectory& directory, const std::string& name) {
+  CallOperationHook("unlink", directory.Join(name));
+  return Counted([&] { return ::unlinkat(directory.fd.get(), name.c_str(), 0); });
+}
+
+int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
+           const OpenDirectory& toDirectory, const std::string& toName) {
+  return Counted([&] {
+    return ::linkat(fromDirectory.fd.get(), fromName.c_str(), toDirectory.fd.get(), toName.c_str(),
+                    0);
+  });
+}
+
+int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent != nullptr ? O_NOFOLLOW : 0);
+  const std::string path = parent != nullptr ? parent->Join(name) : name;
+  CallOperationHook("opendir", path);
+  const int fd = Counted([&] {
+    return parent != nullptr ? ::openat(parent->fd.get(), name.c_str(), flags)
+                             : ::open(name.empty() ? "." : name.c_str(), flags);
+  });
+  if (fd < 0) return errno;
+  opened.fd = Descriptor(fd);
+  opened.path = path;
+  opened.opened = true;
+  return 0;
+}
+
+int ReadLinkAt(const OpenDirectory& directory, const std::string& name, std::string& target) {
+  char buffer[PATH_MAX];
+  const ssize_t size = ::readlinkat(directory.fd.get(), name.c_str(), buffer, sizeof buffer);
+  if (size < 0) return errno;
+  if (static_cast<std::size_t>(size) >= sizeof buffer) return ENAMETOOLONG;
+  target.assign(buffer, static_cast<std::size_t>(size));
+  return 0;
+}
+
+int SyncOpenDirectory(const OpenDirectory& directory) {
+  // Some file systems cannot flush a directory; the rename stands there.
+  if (Sync(directory.fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
 int CloseDescriptor(int fd) { return ::close(fd); }
 
 int PathStatus(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
@@ -120,6 +211,10 @@ int PathStatus(const std::string& path, struct stat& info) { return ::stat(path.
 int DescriptorStatus(int fd, struct stat& info) { return ::fstat(fd, &info); }
 
 void RemoveQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+void RemoveQuietlyAt(const OpenDirectory& directory, const std::string& name) {
+  ::unlinkat(directory.fd.get(), name.c_str(), 0);
+}
 
 bool EntryExists(const std::string& path) {
   struct stat info {};
@@ -155,11 +250,19 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
 
 int TakeOverAttributes(int fd, const std::string&, const struct stat* old) {
   if (old != nullptr) {
-    // Owner first: a change of owner may clear the set-id bits.
-    if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM && errno != EINVAL) {
-      return errno;
+    // Owner first: a change of owner may clear the set-id bits. Without the
+    // old owner the old bits stay as they are (the old owner then has what
+    // "other" has); without the old group too, the group bits go, so that
+    // no other group gets what the old one had.
+    mode_t mode = old->st_mode & 07777;
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      if (errno != EPERM && errno != EINVAL) return errno;
+      if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        if (errno != EPERM && errno != EINVAL) return errno;
+        mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+      }
     }
-    if (fchmod(fd, old->st_mode & 07777) != 0 && errno != EPERM) return errno;
+    if (fchmod(fd, mode) != 0 && errno != EPERM) return errno;
     return 0;
   }
   const mode_t mask = umask(0);

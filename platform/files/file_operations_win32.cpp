@@ -63,6 +63,14 @@ int StatusOfHandle(HANDLE handle, struct stat& info) {
   info.st_dev = static_cast<decltype(info.st_dev)>(data.dwVolumeSerialNumber);
   info.st_ino = static_cast<decltype(info.st_ino)>(data.nFileIndexLow);
   info.st_nlink = static_cast<decltype(info.st_nlink)>(data.nNumberOfLinks);
+  // The change time, which no program can set back, stands in st_ctime for
+  // the change test (where the file system keeps none, it stays 0).
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    FILETIME changed{static_cast<DWORD>(basic.ChangeTime.LowPart),
+                     static_cast<DWORD>(basic.ChangeTime.HighPart)};
+    info.st_ctime = static_cast<time_t>(NanosecondsOf(changed) / 1000000000);
+  }
   return 0;
 }
 
@@ -231,6 +239,62 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
   return Open(path, flags, mode);  // no file waits when it is opened here
 }
 
+// Windows has no descriptor-relative calls: the names are joined to the
+// directory's path, and its links are not followed (reparse points are
+// opened as themselves where the program opens host files).
+std::string OpenDirectory::Join(std::string_view name) const {
+  if (path.empty()) return std::string(name);
+  std::string joined = path;
+  if (joined.back() != '/' && joined.back() != '\\') joined += '/';
+  joined.append(name);
+  return joined;
+}
+
+int OpenAt(const OpenDirectory& directory, const std::string& name, int flags, mode_t mode) {
+  return Open(directory.Join(name), flags, mode);
+}
+
+int StatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info) {
+  return LinkStatus(directory.Join(name), info);
+}
+
+int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info) {
+  return CheckStatus(directory.Join(name), info);
+}
+
+int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to) {
+  return Rename(directory.Join(from), directory.Join(to));
+}
+
+int ExchangeAt(const OpenDirectory&, const std::string&, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int UnlinkAt(const OpenDirectory& directory, const std::string& name) {
+  return Unlink(directory.Join(name));
+}
+
+int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
+           const OpenDirectory& toDirectory, const std::string& toName) {
+  return Link(fromDirectory.Join(fromName), toDirectory.Join(toName));
+}
+
+int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened) {
+  const std::string path = parent != nullptr ? parent->Join(name) : name;
+  if (Injected()) return errno;
+  struct stat info {};
+  if (StatusOf(path.empty() ? "." : path, info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  opened.path = path;
+  opened.opened = true;
+  return 0;
+}
+
+int ReadLinkAt(const OpenDirectory&, const std::string&, std::string&) { return EINVAL; }
+
+int SyncOpenDirectory(const OpenDirectory&) { return 0; }
+
 int CloseDescriptor(int fd) { return _close(fd); }
 
 int PathStatus(const std::string& path, struct stat& info) { return StatusOf(path, info); }
@@ -238,6 +302,10 @@ int PathStatus(const std::string& path, struct stat& info) { return StatusOf(pat
 int DescriptorStatus(int fd, struct stat& info) { return StatusOfHandle(HandleOf(fd), info); }
 
 void RemoveQuietly(const std::string& path) { DeleteFileW(WideFromCp437(path).c_str()); }
+
+void RemoveQuietlyAt(const OpenDirectory& directory, const std::string& name) {
+  RemoveQuietly(directory.Join(name));
+}
 
 // Windows names ignore case; the entry must be there in exactly the written
 // case, as on POSIX systems, so that a DOS name resolves to the name the

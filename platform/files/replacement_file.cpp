@@ -3,8 +3,10 @@
 #include "platform/files/replacement_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
@@ -25,19 +27,22 @@ struct ReplacementFile::State {
   std::string dosName;
   ops::Descriptor file;
   std::string pending;
-  // The file to replace (a link's target), the old file's status when there
-  // was one, and the temporary file that holds the new content until Commit
-  // renames it over.
+  // The directory that holds the file to replace (a link's target), opened
+  // once, and the names in it of that file and of the temporary file that
+  // holds the new content until Commit renames it over; the old file's
+  // status when there was one.
+  std::shared_ptr<const ops::OpenDirectory> directory;
+  std::string name;
+  std::string temporaryName;
   std::string targetPath;
   bool oldExists = false;
   struct stat old {};
-  std::string temporaryPath;
   ContentHash written;  // of every byte flushed so far
 
   ~State() {
     file.Close();
-    if (!temporaryPath.empty()) {
-      ops::RemoveQuietly(temporaryPath);
+    if (!temporaryName.empty()) {
+      ops::RemoveQuietlyAt(*directory, temporaryName);
       ClearInterruptTemporaryFile();
     }
   }
@@ -55,54 +60,82 @@ struct ReplacementFile::State {
     }
   }
 
-  // What stands there now decides where the new file goes and what it may
-  // be: a link's target is replaced in its own directory and the link kept;
-  // a FIFO, a device or a socket is no file to replace.
-  void LookAtTarget(std::string_view linkRoot) {
-    if (ops::LinkStatus(targetPath, old) == 0) {
-      if (S_ISLNK(old.st_mode)) {
-        targetPath = ops::LinkTargetInside(targetPath, linkRoot, dosName);
-        if (ops::PathStatus(targetPath, old) != 0) {
-          ops::StopFor(errno, false, "cannot replace", dosName);
-        }
-      }
-      if (!S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
-        RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
-      }
-      oldExists = true;
-    } else if (errno != ENOENT) {
-      ops::StopFor(errno, false, "cannot replace", dosName);
+  // The directory the file lives in, reached from inside the drives.
+  void Place(const ops::WalkedEntry& place, std::string_view refusal) {
+    if (place.outside) {
+      if (refusal.empty()) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+      RuntimeErrorStopBecause(kAccessDenied, "cannot replace", dosName, refusal);
     }
+    // A directory missing on the way is where the file cannot be created;
+    // any other failure to get there is a failing look at the old file.
+    if (place.error == ENOENT || place.error == ENOTDIR) {
+      RuntimeErrorStop(kPathNotFound, "cannot create", dosName, place.error);
+    }
+    if (place.error != 0) ops::StopFor(place.error, false, "cannot replace", dosName);
+    directory = place.directory;
+    name = place.name;
+  }
+
+  // What stands there now decides where the new file goes and what it may
+  // be: a link's target is replaced in its own directory and the link kept,
+  // when it lies inside `linkRoot`; a FIFO, a device or a socket is no file
+  // to replace.
+  void LookAtTarget(std::string_view linkRoot) {
+    Place(ops::WalkTo(targetPath, ops::MappedRoots(), false), ops::kOutsideDrives);
+    if (ops::StatusAt(*directory, name, old) != 0) {
+      if (errno != ENOENT) ops::StopFor(errno, false, "cannot replace", dosName);
+      return;
+    }
+    if (S_ISLNK(old.st_mode)) {
+      const ops::Resolved root = linkRoot.empty() ? ops::Resolved{} : ops::Resolve(linkRoot);
+      if (!root.hostPath) RuntimeErrorStop(kAccessDenied, "cannot replace", dosName);
+      Place(ops::WalkTo(targetPath, {*root.hostPath}, true), "");
+      if (ops::StatusAt(*directory, name, old) != 0) {
+        ops::StopFor(errno, false, "cannot replace", dosName);
+      }
+      targetPath = directory->Join(name);
+    }
+    if (!S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+      RuntimeErrorStopBecause(kAccessDenied, "cannot replace", dosName, ops::kNotRegularFile);
+    }
+    oldExists = true;
+  }
+
+  // The temporary name's DOS name, for the errors that concern it.
+  std::string TemporaryDosName(const std::string& temporary) const {
+    const std::size_t separator = dosName.find_last_of("\\/:");
+    return (separator == std::string::npos ? "" : dosName.substr(0, separator + 1)) + temporary;
   }
 
   // One fixed temporary name per file: a run killed while writing it leaves
   // it behind, and the next run that rewrites the file removes it first.
-  // Whatever stands under that name (a leftover, or a link or a second name
-  // of another file planted there) is removed, never opened, and the new
-  // file must be created afresh.
+  // Whatever else stands under that name (a directory, a FIFO) is named in
+  // the error; a link or a second name of another file planted there is
+  // removed, never opened, and the new file must be created afresh.
   void CreateTemporaryFile() {
-    const std::string& target = targetPath;
-    const std::string temporary =
-        ops::ParentOf(target) + "/.vantrel-" + target.substr(target.find_last_of('/') + 1) + ".new";
-    SetInterruptTemporaryFile(temporary);
-    temporaryPath = temporary;
+    const std::string temporary = ".vantrel-" + name + ".new";
+    SetInterruptTemporaryFile(directory->Join(temporary));
+    temporaryName = temporary;
     // Creating with O_EXCL opens nothing that is there already; only when
     // something is (EEXIST) is it removed and the file created once more.
-    file = ops::Descriptor(ops::CreateTemporary(temporary));
+    file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, 0600));
     if (!file.IsOpen() && errno == EEXIST) {
-      if (ops::Unlink(temporary) != 0 && errno != ENOENT) {
+      if (ops::UnlinkAt(*directory, temporary) != 0 && errno != ENOENT) {
         const int error = errno;
-        RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName,
-                         error);
+        temporaryName.clear();
+        ClearInterruptTemporaryFile();
+        RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot create",
+                         TemporaryDosName(temporary), error);
       }
-      file = ops::Descriptor(ops::CreateTemporary(temporary));
+      file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, 0600));
     }
     if (!file.IsOpen()) {
       const int error = errno;
       // Nothing of ours is there to remove.
-      temporaryPath.clear();
+      temporaryName.clear();
       ClearInterruptTemporaryFile();
-      RuntimeErrorStop(ops::OpenFailureCode(error, target, true), "cannot create", dosName, error);
+      RuntimeErrorStop(ops::OpenFailureCode(error, targetPath, true), "cannot create", dosName,
+                       error);
     }
   }
 
@@ -116,9 +149,29 @@ struct ReplacementFile::State {
   }
 
   void SyncDirectory() {
-    const int error = ops::SyncDirectory(ops::ParentOf(targetPath));
+    const int error = ops::SyncOpenDirectory(*directory);
     if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   }
+
+  // The name holds the version `read` still: what the change test asks
+  // (`sameContent`: after a link or an exchange, which move the change time).
+  bool Holds(const std::string& entry, const FileIdentity& read, bool sameContent) {
+    struct stat now {};
+    if (ops::CheckStatusAt(*directory, entry, now) != 0) {
+      if (errno == ENOENT) return false;
+      ops::StopFor(errno, false, "cannot replace", dosName);
+    }
+    return sameContent ? SameContent(ops::IdentityOf(now), read) : ops::IdentityOf(now) == read;
+  }
+
+  // The new version is in place: the report counts as rewritten from here.
+  void Renamed() {
+    NoteInterruptRenameMade();
+    temporaryName.clear();
+    ClearInterruptTemporaryFile();
+  }
+
+  static constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
 };
 
 ReplacementFile::ReplacementFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -176,27 +229,51 @@ void ReplacementFile::Prepare() {
 
 bool ReplacementFile::StillReplaces(const FileIdentity& read) {
   if (!state_) return true;
-  State& s = *state_;
-  struct stat now {};
-  if (ops::CheckStatus(s.targetPath, now) != 0) {
-    if (errno == ENOENT) return false;
-    ops::StopFor(errno, false, "cannot replace", s.dosName);
-  }
-  return ops::IdentityOf(now) == read;
+  return state_->Holds(state_->name, read, false);
 }
 
-void ReplacementFile::Commit() {
-  if (!state_ || state_->temporaryPath.empty()) return;
+bool ReplacementFile::Commit(const FileIdentity* read) {
+  if (!state_ || state_->temporaryName.empty()) return true;
   State& s = *state_;
   Prepare();
-  if (ops::Rename(s.temporaryPath, s.targetPath) != 0) {
+  if (read != nullptr && s.oldExists) {
+    // The new file is swapped in at once where the system can; what comes
+    // out must be the version read, or it goes straight back.
+    if (ops::ExchangeAt(*s.directory, s.temporaryName, s.name) == 0) {
+      // From here the new version is in place, and the temporary name may
+      // hold the host's last write: a signal leaves it there for the next
+      // run, never removes it.
+      NoteInterruptRenameMade();
+      ClearInterruptTemporaryFile();
+      if (!s.Holds(s.temporaryName, *read, true)) {
+        if (ops::ExchangeAt(*s.directory, s.temporaryName, s.name) != 0) {
+          ops::StopFor(errno, true, "cannot replace", s.dosName);
+        }
+        SetInterruptTemporaryFile(s.directory->Join(s.temporaryName));
+        return false;
+      }
+      // The old version is kept under the run's folder (a second name of
+      // it); this name of it goes.
+      if (ops::UnlinkAt(*s.directory, s.temporaryName) != 0 && errno != ENOENT) {
+        ops::StopFor(errno, true, "cannot replace", s.dosName);
+      }
+      s.temporaryName.clear();
+      s.SyncDirectory();
+      return true;
+    }
+    if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      ops::StopFor(errno, true, "cannot replace", s.dosName);
+    }
+    // No exchange here: the test just before the rename.
+    if (!s.Holds(s.name, *read, true)) return false;
+  }
+  if (ops::RenameAt(*s.directory, s.temporaryName, s.name) != 0) {
     const int error = errno;
     RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
   }
-  NoteInterruptRenameMade();
-  s.temporaryPath.clear();
-  ClearInterruptTemporaryFile();
+  s.Renamed();
   s.SyncDirectory();
+  return true;
 }
 
 void ReplacementFile::Abandon() {

@@ -17,10 +17,16 @@
 //       Optional (Commit does it): the rest written, the old file's
 //       attributes taken over, the temporary file flushed and closed.
 //   if (!file.StillReplaces(read)) file.Abandon();
-//       Optional, the change test: the old file is still the version read.
-//   file.Commit();
-//       Renames the temporary file over the old one, then flushes the
-//       directory.
+//       Optional, the change test: the old file is still the version read
+//       (the same inode, size, modification and change time).
+//   if (!file.Commit(&read)) file.Abandon();
+//       Puts the temporary file in place of the old one, then flushes the
+//       directory. With the version read, where the file system can swap
+//       two names at once (renameat2 RENAME_EXCHANGE), the new file is
+//       swapped in and what came out must still be that version (inode,
+//       size, modification time: the swap moves the change time), else it
+//       is swapped back and nothing is replaced; elsewhere the same test is
+//       made just before the rename.
 //
 // What a stop leaves (an end thrown by a failing step, the object destroyed
 // or Abandon called, a signal):
@@ -30,8 +36,15 @@
 //     of SIGINT, SIGTERM and SIGHUP does, platform/process/interrupts.h);
 //     only a kill that runs no handler, or a power loss, leaves it, and the
 //     next replace of the same file removes it first;
+//   - after the swap, before the old version's name is removed: the old
+//     version under the temporary name (it may carry the host's last
+//     write, so no handler removes it);
 //   - after the rename: the new version in place, even when the directory
 //     flush then fails and ends the run.
+//
+// Every step is made relative to the directory that holds the file, opened
+// once from inside the mapped drives (platform/files/directory_walk.h): a
+// directory swapped for a link meanwhile changes nothing.
 //
 // A failure ends with the run-time error stop (platform/process/program_end.h),
 // naming the file by its DOS name, never the temporary file.
@@ -51,13 +64,16 @@ class ReplacementFile {
  public:
   // Begins a new version of an existing (or new) file. The new file gets the
   // old file's permission bits (and owner and group where allowed; never
-  // wider bits), or those of a file created here.
+  // wider bits: without the old group, no group bits; without the old
+  // owner, the old bits as they are), or those of a file created here.
   //
   // A symbolic link is replaced through: its target gets the new version in
   // its own directory and the link stays, when the target lies inside the
   // directory `linkRoot` (a DOS name); a link pointing elsewhere, or any link
   // without a `linkRoot`, ends with run-time error 5. So do a FIFO, a device
-  // and a socket; a failing look at the old file is the run-time error stop.
+  // and a socket ("(not a regular file)") and a directory on the way that
+  // leads out of the mapped drives ("(link points outside the host's
+  // drives)"); a failing look at the old file is the run-time error stop.
   // `hostPath` saves resolving the name again when the caller has just
   // opened the same file by it.
   static ReplacementFile Create(std::string_view dosName, std::string_view linkRoot = {},
@@ -78,8 +94,9 @@ class ReplacementFile {
   // changed it since it was read). A failing look is the run-time error
   // stop; a file gone is a change.
   bool StillReplaces(const FileIdentity& read);
-  // Puts the new version in place of the old one.
-  void Commit();
+  // Puts the new version in place of the old one; with `read`, only while
+  // the old one is still that version (false: nothing was replaced).
+  bool Commit(const FileIdentity* read = nullptr);
   // Replaces nothing: the temporary file is removed and the old file stays.
   void Abandon();
 

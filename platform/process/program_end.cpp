@@ -33,6 +33,13 @@ void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName
   throw RuntimeErrorEnd(code, what, fileName, errnoValue);
 }
 
+void RuntimeErrorStopBecause(int code, std::string_view what, std::string_view fileName,
+                             std::string_view reason) {
+  std::string line = "Runtime error " + std::to_string(code) + ": ";
+  line.append(what).append(" ").append(fileName).append(" (").append(reason).append(")");
+  throw ProgramEnd{EndKind::kRuntimeError, code, std::move(line)};
+}
+
 std::string SystemReason(int errnoValue) {
 #ifdef _WIN32
   return strerror(errnoValue);

@@ -38,6 +38,11 @@ inline constexpr int kDiskWriteError = 101;
 [[noreturn]] void RuntimeErrorStop(int code, std::string_view what, std::string_view fileName,
                                    int errnoValue = 0);
 
+// The same with a reason of the program's own in the brackets:
+// "... GT.CNF (link points outside the host's drives)".
+[[noreturn]] void RuntimeErrorStopBecause(int code, std::string_view what,
+                                          std::string_view fileName, std::string_view reason);
+
 // The C library's wording of a system error number in the C locale.
 std::string SystemReason(int errnoValue);
 

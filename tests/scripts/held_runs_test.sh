@@ -5,7 +5,11 @@
 #     is in use by another Vantrel run" and writes nothing; the first one
 #     then ends normally;
 #   - a line the host appends to a message file while the run works on it is
-#     in the rewritten report (the run reads it again);
+#     in the rewritten report (the run reads it again), so is a same-size
+#     rewrite whose modification time is put back, and a line written just
+#     before the replace;
+#   - a message directory swapped for a link during the replace changes
+#     nothing outside the drives;
 #   - a MESSAGE.CTL replaced under a run stops it before its next record
 #     write;
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
@@ -143,6 +147,64 @@ else
   fail "appends: the run was never held"
 fi
 
+# --- The host rewrites in place and puts the modification time back --------
+# Same size, same modification time: only the change time tells.
+tree=$scratch/same-size
+make_tree "$tree"
+start "$tree" check:00001.MSG
+if wait_for 100 "$tree/release.held"; then
+  message=$tree/c/MSGS/GTMSGS/00001.MSG
+  touch -r "$message" "$tree/stamp"
+  # Through the same file, as a DOS program writes it.
+  printf 'By: NETMAIL SYSTEX' | dd of="$message" conv=notrunc status=none
+  touch -r "$tree/stamp" "$message"
+  release_expecting "$tree" 0 "" "same size"
+  grep -q 'NETMAIL SYSTEX' "$message" || fail "same size: the host's rewrite is lost"
+  grep -q 'Conferences Available at 123/045:' "$message" || fail "same size: not rewritten"
+else
+  fail "same size: the run was never held"
+fi
+
+# --- The host writes after the change test, just before the replace --------
+tree=$scratch/late-write
+make_tree "$tree"
+start "$tree" rename:00001.MSG
+if wait_for 100 "$tree/release.held"; then
+  message=$tree/c/MSGS/GTMSGS/00001.MSG
+  printf 'Written at the last moment\r\n' >>"$message"
+  release_expecting "$tree" 0 "" "late write"
+  [ "$(tail -n 1 "$message")" = $'Written at the last moment\r' ] ||
+    fail "late write: the host's last line is lost"
+  grep -q 'Conferences Available at 123/045:' "$message" || fail "late write: not rewritten"
+  [ -z "$(leftovers "$tree")" ] || fail "late write: temporary file left: $(leftovers "$tree")"
+else
+  fail "late write: the run was never held"
+fi
+
+# --- The message directory swapped for a link during the replace -----------
+# What the run works in is the directory it opened: the file the link
+# points to, outside the drives, is never written.
+tree=$scratch/swapped
+make_tree "$tree"
+mkdir -p "$tree/outside"
+printf 'root only\n' >"$tree/outside/00001.MSG"
+chmod 600 "$tree/outside/00001.MSG"
+start "$tree" check:00001.MSG
+if wait_for 100 "$tree/release.held"; then
+  mv "$tree/c/MSGS/GTMSGS" "$tree/c/MSGS/GTMSGS.real"
+  ln -s "$tree/outside" "$tree/c/MSGS/GTMSGS"
+  release_expecting "$tree" 0 "" "swapped"
+  [ "$(cat "$tree/outside/00001.MSG")" = 'root only' ] ||
+    fail "swapped: the file outside the drives was written"
+  [ "$(stat -c %a "$tree/outside/00001.MSG")" = 600 ] ||
+    fail "swapped: the file outside the drives changed its mode"
+  [ "$(ls -A "$tree/outside")" = 00001.MSG ] || fail "swapped: the run wrote outside the drives"
+  grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS.real/00001.MSG" ||
+    fail "swapped: the report in the directory opened was not rewritten"
+else
+  fail "swapped: the run was never held"
+fi
+
 # --- A signal just before the rename -----------------------------------------
 for signal in TERM INT HUP; do
   tree=$scratch/signal-$signal
@@ -257,4 +319,4 @@ fi
 unset reader
 
 [ "$failures" = 0 ] || exit 1
-echo "PASS: a second run keeps out, a line the host appends is kept, a signal removes the temporary file, lost output is an error"
+echo "PASS: a second run keeps out, the host's writes are kept, a swapped directory changes nothing, a signal removes the temporary file, lost output is an error"

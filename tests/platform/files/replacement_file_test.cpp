@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -82,6 +86,58 @@ TEST(ReplacementFile, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
 #endif
 }
 
+#ifndef _WIN32
+// A run by a user who cannot give the new file the old owner or group:
+// the bits never reach anyone the old file kept out.
+TEST(ReplacementFile, NeverWidensTheModeWhenTheOwnerOrGroupCannotBeCarriedOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another owner's file needs root";
+  constexpr uid_t kRunner = 4400;
+  constexpr gid_t kRunnersGroup = 4401;
+  const struct {
+    const char* what;
+    uid_t oldOwner;
+    gid_t oldGroup;
+    mode_t expectedMode;
+    gid_t expectedGroup;
+  } cases[] = {
+      {"neither carried over: no group bits", 4321, 4322, 0600, kRunnersGroup},
+      {"the group carried over: the old bits", 4321, kRunnersGroup, 0640, kRunnersGroup},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Write("GTMSGS/00001.MSG", "old\r\n");
+    ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.Path("GTMSGS").c_str(), 0777), 0);
+    ASSERT_EQ(chown(tree.Path("GTMSGS/00001.MSG").c_str(), c.oldOwner, c.oldGroup), 0);
+    ASSERT_EQ(chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0640), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kRunnersGroup) != 0 || setuid(kRunner) != 0) {
+        _exit(2);
+      }
+      try {
+        ReplacementFile writer = ReplacementFile::Create("GTMSGS\\00001.MSG");
+        writer.WriteLine("new");
+        writer.Commit();
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat info {};
+    ASSERT_EQ(stat(tree.Path("GTMSGS/00001.MSG").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expectedMode);
+    EXPECT_EQ(info.st_uid, kRunner);
+    EXPECT_EQ(info.st_gid, c.expectedGroup);
+  }
+}
+#endif
+
 TEST(ReplacementFile, GivesANewFileTheModeOfACreatedOne) {
   VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
 #ifndef _WIN32
@@ -127,17 +183,19 @@ TEST(ReplacementFile, LeavesTheOldFileWholeAndNoTemporaryFileWhenStoppedBeforeCo
 }
 
 TEST(ReplacementFile, LeavesTheOldFileWholeWhenAnyStepBeforeTheRenameFails) {
-  // The operations of a replacement: the look at the old file, create
-  // (which meets no leftover here), write, flush, rename. Each names the
-  // message file by its DOS name, never the temporary file.
+  // The operations of a replacement: the open of its directory, the look
+  // at the old file, create (which meets no leftover here), write, flush,
+  // rename. Each names the message file by its DOS name, never the
+  // temporary file.
   const char* const lines[] = {
+      "Runtime error 100: cannot replace GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 100: cannot replace GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot create GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot write GTMSGS\\00001.MSG (No space left on device)",
       "Runtime error 101: cannot replace GTMSGS\\00001.MSG (No space left on device)",
   };
-  for (std::int64_t failing = 1; failing <= 5; ++failing) {
+  for (std::int64_t failing = 1; failing <= 6; ++failing) {
     SCOPED_TRACE(failing);
     TempTree tree;
     tree.Write("GTMSGS/00001.MSG", "old\r\n");

@@ -133,7 +133,7 @@ TEST(TextReader, TryOpenGivesNothingForAFileThatCannotBeOpened) {
 }
 
 // A FIFO, a device and a socket where a file belongs: each end at once
-// with access denied, and nothing waits for a FIFO's other end.
+// with access denied and says why, and nothing waits for a FIFO's other end.
 TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
   VANTREL_SKIP_ON_WINDOWS(testing::kNoFifos);
 #ifndef _WIN32
@@ -163,10 +163,14 @@ TEST(SpecialFiles, AreRefusedAtOnceWhereAFileIsReadOrWritten) {
       const auto end = EndOf([&] { opener.open(name); });
       ASSERT_TRUE(end.has_value());
       EXPECT_EQ(end->exitCode, 5);
-      EXPECT_EQ(
-          end->line.rfind("Runtime error 5: cannot " + std::string(opener.what) + " " + name, 0),
-          0u)
-          << end->line;
+      const std::string refusal =
+          "Runtime error 5: cannot " + std::string(opener.what) + " " + name;
+      // DEVICE is a link, refused as one where a file is replaced.
+      if (std::string(name) == "DEVICE" && std::string(opener.what) == "replace") {
+        EXPECT_EQ(end->line, refusal);
+      } else {
+        EXPECT_EQ(end->line, refusal + " (not a regular file)");
+      }
     }
   }
   close(listener);
