@@ -148,6 +148,9 @@ int ExchangeAt(const OpenDirectory& directory, const std::string& first, const s
 int UnlinkAt(const OpenDirectory& directory, const std::string& name);
 int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
            const OpenDirectory& toDirectory, const std::string& toName);
+// linkat of the entry `name` of `fromDirectory` (a link not followed) to
+// the host path `to`.
+int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to);
 // Opens the directory `name` inside `parent` (nullptr: `name` is a host
 // path, a link followed) into `opened`; inside a parent a link is never
 // followed (ELOOP or ENOTDIR). 0, or the errno value.

@@ -174,6 +174,11 @@ int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
   });
 }
 
+int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to) {
+  return Counted(
+      [&] { return ::linkat(fromDirectory.fd.get(), name.c_str(), AT_FDCWD, to.c_str(), 0); });
+}
+
 int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent != nullptr ? O_NOFOLLOW : 0);
   const std::string path = parent != nullptr ? parent->Join(name) : name;

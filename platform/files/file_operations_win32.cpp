@@ -280,6 +280,10 @@ int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
   return Link(fromDirectory.Join(fromName), toDirectory.Join(toName));
 }
 
+int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to) {
+  return Link(fromDirectory.Join(name), to);
+}
+
 int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened) {
   const std::string path = parent != nullptr ? parent->Join(name) : name;
   if (Injected()) return errno;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/files/directory_walk.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/file_operations.h"
 #include "platform/files/replacement_file.h"
@@ -67,7 +68,14 @@ bool CreateDirectory(const std::string& hostPath, std::string_view dosName) {
 KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t readHash,
                   std::string_view dosName) {
   KeptFile kept;
-  if (ops::Link(from, to) == 0) {
+  // The file is linked from the directory the replace works in, reached
+  // from inside the drives as it was (the same descriptor within a run).
+  const ops::WalkedEntry place = ops::WalkTo(from, ops::MappedRoots(), true);
+  if (place.outside) {
+    RuntimeErrorStopBecause(kAccessDenied, "cannot create", dosName, ops::kOutsideDrives);
+  }
+  if (place.error != 0) ops::StopFor(place.error, false, "cannot open", dosName);
+  if (ops::LinkToPath(*place.directory, place.name, to) == 0) {
     kept.hash = readHash;
     return kept;
   }

@@ -88,7 +88,8 @@ TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
   const Case cases[] = {
       {"no folder to link into", tree.Path("NONE/1-00001.MES"), 0,
        "Runtime error 2: cannot create C:\\OLD\\1-00001.MES (No such file or directory)"},
-      {"the link fails on the disk", tree.Path("RUN/1-00001.MES"), 1,
+      // The first operation opens the message file's directory.
+      {"the link fails on the disk", tree.Path("RUN/1-00001.MES"), 2,
        "Runtime error 101: cannot create C:\\OLD\\1-00001.MES (Input/output error)"},
   };
   for (const Case& c : cases) {
