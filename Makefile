@@ -15,6 +15,8 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DVANTREL_WERROR=ON
 endif
 PREFIX ?= /usr/local
+# The demo, the tests and the bench never read a sysop's own settings file.
+export VANTREL_CONFIG :=
 
 .PHONY: all deps-build deps-test deps-windows program build build-sanitize test test-release test-sanitize \
   demo bench bench-small bench-profile install uninstall clean

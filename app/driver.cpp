@@ -1,7 +1,8 @@
-// The program driver: chooses the run, the setup or the undo; for a run
-// brings the parts up in their fixed order, draws the status screen, hands
-// over to the control scan and gives the screen back; or, for a dry run,
-// runs the scan with no screen, its output on standard output.
+// The program driver: reads the settings file, then chooses the run, the
+// setup or the undo; for a run brings the parts up in their fixed order,
+// draws the status screen, hands over to the control scan and gives the
+// screen back; or, for a dry run, runs the scan with no screen, its output
+// on standard output.
 #include "app/driver.h"
 
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "echodata/route_table.h"
 #include "host/configuration.h"
 #include "host/settings.h"
+#include "host/settings_file.h"
 #include "platform/files/line_stream.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/shown_text.h"
@@ -159,6 +161,11 @@ void ReadSwitches(const CommandLine& commandLine, RunOptions& options) {
 ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surroundings) {
   RunLog noLog;
   RunLog& log = surroundings.log != nullptr ? *surroundings.log : noLog;
+  // Any setting may come from the settings file: it is read first.
+  if (commandLine.action == CommandAction::kRun || commandLine.action == CommandAction::kSetup ||
+      commandLine.action == CommandAction::kUndo) {
+    LoadStartupSettings(commandLine.configFile);
+  }
   switch (commandLine.action) {
     case CommandAction::kRun:
       // A signal tells how many reports were rewritten; a dry run writes none.

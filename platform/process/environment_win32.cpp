@@ -1,6 +1,7 @@
 // Environment variables and arguments on Windows: read as UTF-16 (the
 // narrow forms would pass through the ANSI code page) and converted to code
-// page 437, the program's own.
+// page 437, the program's own; the settings file is looked for in the
+// user's and then the machine's application data.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -33,6 +34,15 @@ std::optional<std::string> SystemEnvironmentValue(const std::string& name) {
   std::optional<std::string> bytes = windows::Cp437FromWide(value);
   if (!bytes) FatalError(name + " holds a character that code page 437 lacks");
   return bytes;
+}
+
+std::vector<std::string> DefaultSettingsFiles() {
+  std::vector<std::string> files;
+  for (const char* folder : {"APPDATA", "PROGRAMDATA"}) {
+    const std::optional<std::string> value = SystemEnvironmentValue(folder);
+    if (value && !value->empty()) files.push_back(*value + "\\vantrel\\vantrel.conf");
+  }
+  return files;
 }
 
 ProcessArgumentList ProcessArguments(int, char**) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ std::string Shown(const std::vector<std::string>& arguments) {
   return shown;
 }
 
-TEST(ParseCommandLine, DosWordsAreWholeWordsInAnyCaseAndOtherWordsAreIgnored) {
+TEST(ParseCommandLine, DosWordsAreWholeWordsInAnyCase) {
   struct Case {
     std::vector<std::string> arguments;
     CommandAction action;
@@ -34,13 +35,11 @@ TEST(ParseCommandLine, DosWordsAreWholeWordsInAnyCaseAndOtherWordsAreIgnored) {
       {{"ShowNone"}, CommandAction::kRun, true, true},
       {{"SHOWNONE", "NOECHONAME"}, CommandAction::kRun, false, true},
       {{"SHOWNONE", "SHOWNONE"}, CommandAction::kRun, true, true},
-      {{"/NOECHONAME", "NOECHONAMES", "SHOW NONE", ""}, CommandAction::kRun, true, false},
+      // An argument Windows could not give comes as "": the run names it.
+      {{""}, CommandAction::kRun, true, false},
       {{"SETUP"}, CommandAction::kSetup, true, false},
       {{"setup"}, CommandAction::kSetup, true, false},
       {{"NOECHONAME", "sEtUp", "SHOWNONE"}, CommandAction::kSetup, false, true},
-      {{"SETUP2"}, CommandAction::kRun, true, false},
-      {{"SET", "UP"}, CommandAction::kRun, true, false},
-      {{"/SETUP", "SETUP "}, CommandAction::kRun, true, false},
       {{"-v", "SETUP"}, CommandAction::kSetup, true, false},
   };
   for (const Case& c : cases) {
@@ -53,27 +52,45 @@ TEST(ParseCommandLine, DosWordsAreWholeWordsInAnyCaseAndOtherWordsAreIgnored) {
   }
 }
 
-TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
+TEST(ParseCommandLine, UnknownOptionsAndWordsFirstThenHelpOrVersionThenSetup) {
   struct Case {
     std::vector<std::string> arguments;
     CommandAction action;
     std::string usageError;
   };
   const Case cases[] = {
-      // Options are matched exactly.
-      {{"-nv"}, CommandAction::kUsageError, "Unknown option: -nv (try vantrel --help)"},
+      // Options are matched exactly, and named as the whole word given.
+      {{"-nx"}, CommandAction::kUsageError, "Unknown option: -nx (try vantrel --help)"},
       {{"-"}, CommandAction::kUsageError, "Unknown option: - (try vantrel --help)"},
       {{"--"}, CommandAction::kUsageError, "Unknown option: -- (try vantrel --help)"},
       {{"--help=x"}, CommandAction::kUsageError, "Unknown option: --help=x (try vantrel --help)"},
       {{"-H"}, CommandAction::kUsageError, "Unknown option: -H (try vantrel --help)"},
       {{"--Help"}, CommandAction::kUsageError, "Unknown option: --Help (try vantrel --help)"},
       {{"-SHOWNONE"}, CommandAction::kUsageError, "Unknown option: -SHOWNONE (try vantrel --help)"},
-      // The first unknown one is named, before help and before SETUP.
-      {{"-x", "-y"}, CommandAction::kUsageError, "Unknown option: -x (try vantrel --help)"},
+      {{"-cn", "-x"},
+       CommandAction::kUsageError,
+       "Unknown option: -cn (try vantrel --help)\nUnknown option: -x (try vantrel --help)"},
+      // Any other word is a typo of one of the three.
+      {{"setpu"}, CommandAction::kUsageError, "Unknown word: setpu (try vantrel --help)"},
+      {{"shownon"}, CommandAction::kUsageError, "Unknown word: shownon (try vantrel --help)"},
+      {{"/x"}, CommandAction::kUsageError, "Unknown word: /x (try vantrel --help)"},
+      {{"SHOWNONE/"}, CommandAction::kUsageError, "Unknown word: SHOWNONE/ (try vantrel --help)"},
+      {{"SHOW NONE"}, CommandAction::kUsageError, "Unknown word: SHOW NONE (try vantrel --help)"},
+      {{"SETUP "}, CommandAction::kUsageError, "Unknown word: SETUP  (try vantrel --help)"},
+      // Every one is named, in argument order, before help and before SETUP.
+      {{"-x", "SET", "-y"},
+       CommandAction::kUsageError,
+       "Unknown option: -x (try vantrel --help)\nUnknown word: SET (try vantrel --help)\n"
+       "Unknown option: -y (try vantrel --help)"},
       {{"--help", "-x"}, CommandAction::kUsageError, "Unknown option: -x (try vantrel --help)"},
       {{"SETUP", "-setup"},
        CommandAction::kUsageError,
        "Unknown option: -setup (try vantrel --help)"},
+      // A file option without its file.
+      {{"-c"}, CommandAction::kUsageError, "-c needs a file name (try vantrel --help)"},
+      {{"-nvc"}, CommandAction::kUsageError, "-nvc needs a file name (try vantrel --help)"},
+      {{"--config"}, CommandAction::kUsageError, "--config needs a file name (try vantrel --help)"},
+      {{"--config="}, CommandAction::kUsageError, "--config= needs a file name (try vantrel --help)"},
       // The first of help and version wins over everything else.
       {{"-h"}, CommandAction::kHelp, ""},
       {{"--help"}, CommandAction::kHelp, ""},
@@ -85,6 +102,8 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
        "Unknown option: -q (try vantrel --help)"},
       {{"SETUP", "--help"}, CommandAction::kHelp, ""},
       {{"SETUP", "-n", "--help"}, CommandAction::kHelp, ""},
+      {{"-vh"}, CommandAction::kHelp, ""},
+      {{"-hV"}, CommandAction::kHelp, ""},
       // A dry run does not go with SETUP; the option is named as given.
       {{"-n", "SETUP"},
        CommandAction::kUsageError,
@@ -93,6 +112,8 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
        CommandAction::kUsageError,
        "--dry-run cannot be used with SETUP (try vantrel --help)"},
       {{"-n", "-v", "--dry-run"}, CommandAction::kRun, ""},
+      {{"-vn", "SETUP"}, CommandAction::kUsageError, "-n cannot be used with SETUP (try vantrel --help)"},
+      {{"-c", "-n", "SETUP"}, CommandAction::kSetup, ""},
       // --undo is a run of its own, but not with SETUP.
       {{"--undo", "-v"}, CommandAction::kUndo, ""},
       {{"--undo", "--help"}, CommandAction::kHelp, ""},
@@ -105,6 +126,7 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
        "--undo cannot be used with SETUP (try vantrel --help)"},
       // An undo can be tried out.
       {{"--undo", "-n"}, CommandAction::kUndo, ""},
+      {{"-vn", "--undo"}, CommandAction::kUndo, ""},
       {{"--dry-run", "-v", "--undo"}, CommandAction::kUndo, ""},
       // --check only reads, alone.
       {{"--check", "-v"}, CommandAction::kCheck, ""},
@@ -123,18 +145,35 @@ TEST(ParseCommandLine, AnUnknownOptionFirstThenHelpOrVersionThenSetup) {
   }
 }
 
-TEST(ParseCommandLine, AnOptionCountsByItsShortOrLongName) {
-  const CommandLine shortNames = ParseCommandLine({"-n", "NOECHONAME", "-v"});
-  EXPECT_TRUE(shortNames.dryRun);
-  EXPECT_TRUE(shortNames.verbose);
-  EXPECT_FALSE(shortNames.help);
-  EXPECT_FALSE(shortNames.undo);
-  const CommandLine longNames = ParseCommandLine({"--verbose", "--undo", "--version", "--help"});
-  EXPECT_FALSE(longNames.dryRun);
-  EXPECT_TRUE(longNames.verbose);
-  EXPECT_TRUE(longNames.undo);
-  EXPECT_TRUE(longNames.version);
-  EXPECT_TRUE(longNames.help);
+TEST(ParseCommandLine, AnOptionCountsByItsShortOrLongNameAndShortOnesCombine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool dryRun, verbose, help, undo;
+    std::optional<std::string> configFile;
+  };
+  const Case cases[] = {
+      {{"-n", "NOECHONAME", "-v"}, true, true, false, false, std::nullopt},
+      {{"-nv"}, true, true, false, false, std::nullopt},
+      {{"-vvn"}, true, true, false, false, std::nullopt},
+      {{"--verbose", "--undo", "--help"}, false, true, true, true, std::nullopt},
+      {{"-c", "a.conf"}, false, false, false, false, "a.conf"},
+      {{"-nvc", "-n"}, true, true, false, false, "-n"},
+      {{"--config", "b.conf", "-v"}, false, true, false, false, "b.conf"},
+      {{"--config=c d.conf"}, false, false, false, false, "c d.conf"},
+      {{"--config=x=y"}, false, false, false, false, "x=y"},
+      // The last one named counts.
+      {{"-c", "a.conf", "--config=b.conf"}, false, false, false, false, "b.conf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.usageError, "");
+    EXPECT_EQ(line.dryRun, c.dryRun);
+    EXPECT_EQ(line.verbose, c.verbose);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.undo, c.undo);
+    EXPECT_EQ(line.configFile, c.configFile);
+  }
 }
 
 TEST(UsageText, FitsAnEightyColumnTerminal) {
@@ -161,6 +200,10 @@ TEST(RunProgram, HelpVersionAndUsageErrorsEndBeforeAnythingIsReadOrWritten) {
       {{"--bogus"}, 64, "", "Unknown option: --bogus (try vantrel --help)\n"},
       {{"SETUP", "-q"}, 64, "", "Unknown option: -q (try vantrel --help)\n"},
       {{"SETUP", "--dry-run"}, 64, "", "--dry-run cannot be used with SETUP (try vantrel --help)\n"},
+      {{"setpu", "-nx"},
+       64,
+       "",
+       "Unknown word: setpu (try vantrel --help)\nUnknown option: -nx (try vantrel --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
