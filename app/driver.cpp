@@ -1,8 +1,8 @@
 // The program driver: reads the settings file, then chooses the run, the
-// setup or the undo; for a run brings the parts up in their fixed order,
-// draws the status screen, hands over to the control scan and gives the
-// screen back; or, for a dry run, runs the scan with no screen, its output
-// on standard output.
+// setup or the undo; for a run brings the parts up in their fixed order
+// (VANTREL_KEEP, the date, GTPATH and the host's files), draws the status
+// screen, hands over to the control scan and gives the screen back; or, for
+// a dry run, runs the scan with no screen, its output on standard output.
 #include "app/driver.h"
 
 #include <stdexcept>
@@ -18,7 +18,9 @@
 #include "host/settings.h"
 #include "host/settings_file.h"
 #include "platform/files/line_stream.h"
+#include "platform/process/clock.h"
 #include "platform/process/interrupts.h"
+#include "platform/process/program_end.h"
 #include "platform/process/shown_text.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
@@ -117,10 +119,13 @@ std::string FirstMissingFile(const std::vector<ReportResult>& results) {
 // was left unchanged closes the run.
 ClosingLines RunReports(const CommandLine& commandLine, bool statusScreenShown, RunLog& log) {
   StartLog(commandLine, log);
+  // VANTREL_KEEP and the date come before GTPATH, so that a wrong setting
+  // ends even a night with nothing to rewrite.
+  const int keepLimit = KeepLimitOfRun();
+  if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
   Settings settings;
   LoadSettings(settings);
   SetEchoListPath(settings);
-  const int keepLimit = KeepLimitOfRun();
   RunOptions options;
   ReadSwitches(commandLine, options);
 

@@ -29,9 +29,9 @@ std::vector<std::string> ShownReports(const UndoResult& result) {
 }  // namespace
 
 ClosingLines RunUndoCommand(bool verbose, bool dryRun, RunLog& log) {
+  KeepLimitOfRun();
   Settings settings;
   LoadSettings(settings);
-  KeepLimitOfRun();
   const UndoMode mode = dryRun ? UndoMode::kDryRun : UndoMode::kUndo;
   LockedControlFile control = OpenLockedControlFile(
       settings, dryRun ? ControlAccess::kReadOnly : ControlAccess::kReadWrite);

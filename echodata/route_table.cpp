@@ -17,7 +17,10 @@
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/text_file.h"
+#include "platform/process/clock.h"
 #include "platform/process/program_end.h"
+#include "support/day_numbers.h"
+#include "support/decimal_digits.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -46,16 +49,39 @@ void TrackSection(std::string_view line, bool& inSection) {
 
 bool IsEchoWord(std::string_view word) { return !word.empty() && word.front() == 'E'; }
 
-// The names in MAILIN, listed once per build. A stamp comes from the first
-// name in directory order matching "F????" + tag part; the tag part is
-// looked up in an index unless it brings wild cards of its own.
+// The value of a stamp of four digits; nullopt for anything else.
+std::optional<int> StampValue(std::string_view stamp) {
+  if (stamp.size() != 4) return std::nullopt;
+  return DecimalValue<int>(stamp);
+}
+
+// The four-digit stamp of a MAILIN name (its characters 2 to 5).
+std::optional<int> FourDigitStamp(std::string_view name) {
+  return name.size() < 5 ? std::nullopt : StampValue(name.substr(1, 4));
+}
+
+// Whether `name` gives a better stamp than `best`: the greater four-digit
+// stamp, else (neither has four digits) the first in name order.
+bool GivesNewerStamp(const std::string& name, const std::string& best) {
+  const std::optional<int> stamp = FourDigitStamp(name);
+  const std::optional<int> bestStamp = FourDigitStamp(best);
+  if (stamp.has_value() != bestStamp.has_value()) return stamp.has_value();
+  if (stamp && *stamp != *bestStamp) return *stamp > *bestStamp;
+  return name < best;
+}
+
+// The names in MAILIN, listed once per build. A stamp comes from the name
+// matching "F????" + tag part that GivesNewerStamp chooses, whatever order
+// the directory lists them in; the tag part is looked up in an index unless
+// it brings wild cards of its own.
 class MailinNames {
  public:
   explicit MailinNames(const std::string& mailDrive) : names_(ReadMailin(mailDrive)) {
     for (std::size_t i = 0; i < names_.size(); ++i) {
       const std::string& name = names_[i];
       if (name.size() < 5) continue;
-      index_.emplace(KeyOf(name[0], std::string_view(name).substr(5)), i);
+      auto [it, added] = index_.emplace(KeyOf(name[0], std::string_view(name).substr(5)), i);
+      if (!added && GivesNewerStamp(name, names_[it->second])) it->second = i;
     }
   }
 
@@ -69,9 +95,9 @@ class MailinNames {
     return std::move(*names);
   }
 
-  // The stamp of the first name matching "F????" + tail, or "0000".
+  // The stamp of the newest name matching "F????" + tail, or "0000".
   std::string StampFor(const std::string& tail) const {
-    const std::string* match = FirstMatch(tail);
+    const std::string* match = NewestMatch(tail);
     return match ? MidChars(*match, 2, 4) : std::string(kNoStamp);
   }
 
@@ -85,7 +111,7 @@ class MailinNames {
     return UpperCase(key);
   }
 
-  const std::string* FirstMatch(const std::string& tail) const {
+  const std::string* NewestMatch(const std::string& tail) const {
     // A separator in the tag part would name another directory, and a NUL
     // names no file: neither finds anything in MAILIN.
     if (tail.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) return nullptr;
@@ -94,15 +120,34 @@ class MailinNames {
       return it == index_.end() ? nullptr : &names_[it->second];
     }
     std::string pattern = "F????" + tail;
+    const std::string* newest = nullptr;
     for (const std::string& name : names_) {
-      if (MatchesDosPattern(pattern, name)) return &name;
+      if (MatchesDosPattern(pattern, name) && (!newest || GivesNewerStamp(name, *newest))) {
+        newest = &name;
+      }
     }
-    return nullptr;
+    return newest;
   }
 
   std::vector<std::string> names_;  // in directory order
   std::unordered_map<std::string, std::size_t> index_;
 };
+
+// An arrival more than a day after today means a date setting that does not
+// match the host's clock: every age in the reports would be wrong.
+void CheckNoArrivalAfterToday(const RouteTable& table) {
+  const std::uint16_t today = static_cast<std::uint16_t>(TodayDayNumber() - kStampEpochDayNumber);
+  std::optional<int> newest;
+  for (const RouteEntry& entry : table.entries) {
+    const std::optional<int> stamp = StampValue(entry.stamp.str());
+    if (stamp && (!newest || *stamp > *newest)) newest = stamp;
+  }
+  if (newest && *newest > today + 1) {
+    FatalError("MAILIN holds arrivals dated after today (newest " +
+               IsoText(DateOfStamp(static_cast<std::uint16_t>(*newest))) +
+               "): check VANTREL_YEARS_BACK or VANTREL_TODAY");
+  }
+}
 
 }  // namespace
 
@@ -166,6 +211,7 @@ RouteTable ReadRouteTable(const Settings& settings, Progress& progress) {
     table.Add(std::move(entry));
   }
   reader.Close();
+  CheckNoArrivalAfterToday(table);
   return table;
 }
 

@@ -20,7 +20,9 @@ namespace vantrel {
 struct RouteEntry {
   BoundedText<7> tag;     // second word, upper case
   BoundedText<7> source;  // fourth word, upper case, or "Sponsor"
-  BoundedText<7> stamp;   // characters 2-5 of the first MAILIN match, or "0000"
+  // Characters 2-5 of the MAILIN match with the greatest four-digit stamp
+  // (else the first in name order), or "0000".
+  BoundedText<7> stamp;
 };
 
 // What classifying a line needs of a route entry, in one small piece of
@@ -55,7 +57,9 @@ struct RouteTable {
 // echomail dates bar. Ends the run when the routing file cannot be opened.
 std::int32_t CountRoutedEchoes(const Settings& settings);
 // The table of every echo line, in upper case, with the stamps from the
-// names in MAILIN on the mail drive. Reports its status and the bar.
+// names in MAILIN on the mail drive. Reports its status and the bar. A
+// stamp more than one day after today's ends the run with FatalError
+// ("MAILIN holds arrivals dated after today ...").
 RouteTable ReadRouteTable(const Settings& settings, Progress& progress);
 
 }  // namespace vantrel

@@ -31,8 +31,6 @@ RunSetup CheckRunSetup(const Settings& settings, const RunOptions& options, RunM
   if (!IsGt15(settings) && !IsGt16(settings)) {
     FatalError("Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"");
   }
-  // Every age would be counted from a wrong day.
-  if (const std::string problem = TodayProblem(); !problem.empty()) FatalError(problem);
   // Read as a number it would silently be 0 days.
   if (!IsNumberOfDays(settings.dayLimit.str())) {
     FatalError("OD in VANTREL.CNF must be a number of days");

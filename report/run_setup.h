@@ -1,8 +1,9 @@
 // The settings of a run as every report uses them, checked once, at the
 // first selected report, after its tables are built (so after the echo
-// list's halt and the MAILIN ends), in this order: the host version, today's
-// date (platform/process/clock.h) and the day limit OD. Each failure is a
-// FatalError before anything is written.
+// list's halt and the MAILIN ends), in this order: the host version and the
+// day limit OD. Each failure is a FatalError before anything is written.
+// Today's date (platform/process/clock.h) is tested at start-up
+// (app/driver.cpp), so a night with nothing to rewrite fails the same way.
 #pragma once
 
 #include <cstdint>

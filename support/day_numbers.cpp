@@ -191,4 +191,20 @@ std::uint16_t DayNumberOfDate(int day, int month, int year) {
       1);
 }
 
+CalendarDate DateOfStamp(std::uint16_t stamp) {
+  // Days counted in eras of 400 years from 1 March of year 0, so that a
+  // leap day ends its year.
+  constexpr long kDaysTo1987FromMarchOfYear0 = 725677;
+  const long days = kDaysTo1987FromMarchOfYear0 + stamp;
+  const long era = days / 146097;
+  const long dayOfEra = days - era * 146097;
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return CalendarDate{year, month, day};
+}
+
 }  // namespace vantrel

@@ -37,6 +37,9 @@ std::optional<int> YearsOfText(std::string_view text);
 // February in a year without it.
 CalendarDate YearsBefore(CalendarDate date, int years);
 
+// The date of an arrival stamp (days since 1 January 1987).
+CalendarDate DateOfStamp(std::uint16_t stamp);
+
 // The day number of a calendar date as the host computes today's: the date
 // written as a layout-1 text and read back (the two-digit year window).
 // TodayDayNumber (platform/process/clock.h) is this of the local date.

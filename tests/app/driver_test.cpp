@@ -71,6 +71,9 @@ class DriverRun : public ::testing::Test {
   TempTree tree_;
   ScopedEnv gtPath_{"GTPATH", tree_.Path("gt")};
   ScopedEnv mailDrive_{"VANTREL_DRIVE_D", tree_.Path("d")};
+  // The date is tested at start-up: the host's clock, set back.
+  ScopedEnv today_{"VANTREL_TODAY", "1998-12-22"};
+  ScopedEnv yearsBack_{"VANTREL_YEARS_BACK", std::nullopt};
 };
 
 TEST_F(DriverRun, RunWithoutReportsGivesTheScreenBackAndEndsWithZero) {
@@ -107,7 +110,7 @@ TEST_F(DriverRun, StatusScreenIsDrawnOnANormalRunButNotForSetup) {
 
   RecordingSink setupSink;
   SetScreenSink(&setupSink);
-  const ClosingLines closing = RunVantrel(ParseCommandLine({"x", "setup"}));
+  const ClosingLines closing = RunVantrel(ParseCommandLine({"setup"}));
   SetScreenSink(nullptr);
   EXPECT_EQ(closing.exitCode, 0);
   EXPECT_FALSE(setupSink.sawStatusScreen);

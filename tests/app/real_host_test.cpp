@@ -55,30 +55,34 @@ const EndCase kEnds[] = {
      "Error: Today is past 2014-05-18: set VANTREL_YEARS_BACK\n"},
 };
 
-TEST(RealHost, EachWrongSettingEndsTheRunBeforeAnythingIsWritten) {
+// The date is tested at start-up: a night with nothing to rewrite, and a
+// dry run, fail the same way.
+TEST(RealHost, EachWrongDateEndsTheRunAtStartUpBeforeAnythingIsWritten) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool withReport;
+  } runs[] = {
+      {"a run", {}, true},
+      {"a run with nothing to rewrite", {}, false},
+      {"a dry run", {"-n"}, true},
+      {"a dry run with nothing to rewrite", {"--dry-run"}, false},
+  };
   for (const EndCase& c : kEnds) {
-    SCOPED_TRACE(c.name);
-    TempTree tree;
-    WriteHost(tree);
-    const Snapshot before = Take(tree);
-    CaseEnv env(c.env);
-    const RunResult run = RunOn(tree, kGtPath);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.error, c.error);
-    EXPECT_EQ(Take(tree), before);
+    for (const auto& way : runs) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way.what);
+      TempTree tree;
+      WriteHost(tree);
+      if (!way.withReport) tree.Write("c/MSGS/MESSAGE.CTL", PlainRecord(2));
+      const Snapshot before = Take(tree);
+      CaseEnv env(c.env);
+      const RunResult run = RunOn(tree, kGtPath, way.arguments);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.error, c.error);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(Take(tree), before);
+    }
   }
-}
-
-TEST(RealHost, ARunThatSelectsNoReportIgnoresTheDateSettings) {
-  TempTree tree;
-  WriteHost(tree);
-  tree.Write("c/MSGS/MESSAGE.CTL", PlainRecord(2));
-  const Snapshot before = Take(tree);
-  CaseEnv env({{"VANTREL_TODAY", "2014-05-19"}, {"VANTREL_YEARS_BACK", "x"}});
-  const RunResult run = RunOn(tree, kGtPath);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.error, "");
-  EXPECT_EQ(Take(tree), before);
 }
 
 // The report of the sound host as a run on the system's date rewrites it.
@@ -165,7 +169,7 @@ TEST(RealHost, TakesOnlyAWholeNumberOfDaysForOd) {
 
 // Every wrong setting at once, then mended one by one: each end comes in
 // its turn, and none writes anything.
-TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
+TEST(RealHost, TheEndsAtStartUpAndAtTheFirstReportComeInTheirOrder) {
   struct Step {
     std::string od, md, ve;
     Env env;
@@ -173,12 +177,12 @@ TEST(RealHost, TheEndsAtTheFirstReportComeInTheirOrder) {
   };
   const Env bothDates = {{"VANTREL_TODAY", "1995-03-15"}, {"VANTREL_YEARS_BACK", "28"}};
   const Step steps[] = {
-      {"soon", "", "17", bothDates,
-       "Error: No mail drive in VANTREL.CNF: please run Vantrel setup\n"},
-      {"soon", "X", "17", bothDates, "Error: No MAILIN directory on drive X:\n"},
-      {"soon", "M", "17", bothDates,
+      // The date first: it is tested at start-up.
+      {"soon", "", "17", bothDates, "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
+      {"soon", "", "17", {}, "Error: No mail drive in VANTREL.CNF: please run Vantrel setup\n"},
+      {"soon", "X", "17", {}, "Error: No MAILIN directory on drive X:\n"},
+      {"soon", "M", "17", {},
        "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"\n"},
-      {"soon", "M", "15", bothDates, "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
       {"soon", "M", "15", {}, "Error: OD in VANTREL.CNF must be a number of days\n"},
       {"14", "M", "15", {}, ""},
   };

@@ -154,20 +154,74 @@ TEST_F(RouteTableTest, StampComesFromTheMatchingMailinFileName) {
   }
 }
 
-TEST_F(RouteTableTest, StampIsThatOfTheFirstMatchInDirectoryOrder) {
-  for (const char* name : {"F3456DEF.EAB", "F1000XYZ.EAB", "F3500DEF.EAB", "F2000DEF.EAB"}) {
-    AddMailinFile(name);
+// Several arrival files of one echo: the newest counts, whatever order the
+// directory lists them in (on Linux often hash order).
+TEST_F(RouteTableTest, StampIsTheGreatestFourDigitStampAmongTheEchosFiles) {
+  const struct {
+    std::vector<const char*> names;
+    const char* stamp;
+  } cases[] = {
+      {{"F3456DEF.EAB", "F1000DEF.EAB", "F3500DEF.EAB", "F2000DEF.EAB"}, "3500"},
+      {{"F0100DEF.EAB", "FABCDDEF.EAB", "F0099DEF.EAB"}, "0100"},
+      {{"FZZZZDEF.EAB", "F12 4DEF.EAB", "F-123DEF.EAB"}, "-123"},
+      {{"F0007DEF.EAB"}, "0007"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string folder = "case" + std::to_string(++number);
+    std::string shown;
+    for (const char* name : c.names) {
+      tree.Write(folder + "/MAILIN/" + name, "x");
+      shown += std::string(name) + " ";
+    }
+    SCOPED_TRACE(shown);
+    ScopedEnv drive("VANTREL_DRIVE_M", tree.Path(folder));
+    WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx E?BCDEF\n");
+    CountAndRead();
+    ASSERT_EQ(table.entries.size(), 2u);
+    EXPECT_EQ(table.entries[0].stamp.str(), c.stamp);
+    EXPECT_EQ(table.entries[1].stamp.str(), c.stamp);
   }
-  std::string expected;
-  const std::vector<std::string> listed = ReadDirectoryNames("M:\\MAILIN").value();
-  for (const std::string& name : listed) {
-    if (expected.empty() && MatchesDosPattern("F????DEF.EAB", name)) expected = name.substr(1, 4);
+}
+
+// 1998-12-22 is stamp 4373: an arrival the day after may come from a clock
+// a little ahead; any later one means a date setting that does not match
+// the host's clock.
+TEST_F(RouteTableTest, AnArrivalMoreThanADayAfterTodayEndsTheBuild) {
+  ScopedEnv today("VANTREL_TODAY", "1998-12-22");
+  ScopedEnv yearsBack("VANTREL_YEARS_BACK", std::nullopt);
+  const struct {
+    const char* name;
+    const char* error;  // "" when the table is built
+  } cases[] = {
+      {"F4373DEF.EAB", ""},
+      {"F4374DEF.EAB", ""},
+      {"F4375DEF.EAB",
+       "MAILIN holds arrivals dated after today (newest 1998-12-24): check VANTREL_YEARS_BACK "
+       "or VANTREL_TODAY"},
+      {"F9999DEF.EAB",
+       "MAILIN holds arrivals dated after today (newest 2014-05-18): check VANTREL_YEARS_BACK "
+       "or VANTREL_TODAY"},
+      // Only a routed echo's stamp counts.
+      {"F9999XYZ.EAB", ""},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "case" + std::to_string(++number);
+    tree.Write(folder + "/MAILIN/F1000DEF.EAB", "x");
+    tree.Write(folder + "/MAILIN/" + std::string(c.name), "x");
+    ScopedEnv drive("VANTREL_DRIVE_M", tree.Path(folder));
+    WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\n");
+    const std::optional<ProgramEnd> end = EndOf([&] { CountAndRead(); });
+    if (*c.error == '\0') {
+      EXPECT_FALSE(end) << end->line;
+    } else {
+      ASSERT_TRUE(end);
+      EXPECT_EQ(end->kind, EndKind::kFatal);
+      EXPECT_EQ(end->line, c.error);
+    }
   }
-  WriteRouting(std::string(kSection) + "x EABCDEF y 1/1\nx E?BCDEF\n");
-  CountAndRead();
-  ASSERT_EQ(table.entries.size(), 2u);
-  EXPECT_EQ(table.entries[0].stamp.str(), expected);
-  EXPECT_EQ(table.entries[1].stamp.str(), expected);
 }
 
 TEST_F(RouteTableTest, MailinDirectoryIsFoundInAnotherLetterCase) {

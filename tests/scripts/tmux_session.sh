@@ -7,6 +7,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/need_tmux.sh"
 
 export LC_ALL=C.UTF-8
+# Every run tests the date at start-up: the host's clock, set back. No
+# settings file of the user's may reach the panes.
+export VANTREL_TODAY=1995-03-15 VANTREL_CONFIG=
+unset VANTREL_YEARS_BACK
 work=$(mktemp -d)
 failures=0
 
