@@ -16,8 +16,8 @@ struct Option {
   char shortName;  // 0 when the option has none
   std::string_view longName;
   bool CommandLine::*given;  // the field that tells it was given
-  bool withSetup;  // false: given with SETUP it is a usage error
-  bool takesFile;  // the next argument (or "=FILE" after the long name) is a file
+  bool withSetup;            // false: given with SETUP it is a usage error
+  bool takesFile;            // the next argument (or "=FILE" after the long name) is a file
   // For --help; a "\n" starts a further line of the same column.
   std::string_view help;
 };

@@ -25,16 +25,16 @@ struct CommandLine {
   // kUsageError: the lines for standard error, one for each unknown
   // option or word in argument order, joined by "\n".
   std::string usageError;
-  bool showEchoNames = true;              // false with NOECHONAME
-  bool showNone = false;                  // true with SHOWNONE
+  bool showEchoNames = true;  // false with NOECHONAME
+  bool showNone = false;      // true with SHOWNONE
   // The options, each given by its short or its long name.
-  bool help = false;     // -h, --help
-  bool version = false;  // -V, --version
-  bool dryRun = false;   // -n, --dry-run
-  bool verbose = false;  // -v, --verbose
-  bool undo = false;     // --undo
-  bool check = false;    // --check
-  bool config = false;   // -c FILE, --config FILE, --config=FILE
+  bool help = false;                      // -h, --help
+  bool version = false;                   // -V, --version
+  bool dryRun = false;                    // -n, --dry-run
+  bool verbose = false;                   // -v, --verbose
+  bool undo = false;                      // --undo
+  bool check = false;                     // --check
+  bool config = false;                    // -c FILE, --config FILE, --config=FILE
   std::optional<std::string> configFile;  // the settings file named (the last given)
 };
 

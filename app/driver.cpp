@@ -167,8 +167,8 @@ ClosingLines RunVantrel(const CommandLine& commandLine, RunSurroundings surround
   RunLog noLog;
   RunLog& log = surroundings.log != nullptr ? *surroundings.log : noLog;
   // Any setting may come from the settings file: it is read first.
-  if (commandLine.action == CommandAction::kRun || commandLine.action == CommandAction::kSetup ||
-      commandLine.action == CommandAction::kUndo) {
+  if (commandLine.action != CommandAction::kHelp && commandLine.action != CommandAction::kVersion &&
+      commandLine.action != CommandAction::kUsageError) {
     LoadStartupSettings(commandLine.configFile);
   }
   switch (commandLine.action) {
