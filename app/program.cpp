@@ -65,6 +65,18 @@ int CheckedExitCode(int exitCode) {
   return failed->exitCode;
 }
 
+// The lines of a usage error, one for each unknown option or word, each
+// shown readable.
+void WriteUsageError(std::string_view lines) {
+  for (std::size_t start = 0; start <= lines.size();) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    StandardError() << ShownLine(lines.substr(start, end - start)) << '\n';
+    start = end + 1;
+  }
+  StandardError() << std::flush;
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
@@ -76,7 +88,7 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
     case CommandAction::kUsageError:
-      StandardError() << ShownLine(commandLine.usageError) << '\n' << std::flush;
+      WriteUsageError(commandLine.usageError);
       return kUsageErrorExitCode;
     case CommandAction::kHelp:
       StandardOutput() << UsageText();
