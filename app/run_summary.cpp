@@ -61,7 +61,8 @@ std::string TotalsLine(const std::vector<ReportResult>& results, bool dryRun) {
 
 std::string TodayText() {
   std::string text = "today " + IsoText(SystemLocalDate());
-  if (DateSettingGiven()) text += ", host date " + IsoText(LocalDate());
+  // A setting that cannot be used names no host date: the run ends on it.
+  if (DateSettingGiven() && DateSettingUsable()) text += ", host date " + IsoText(LocalDate());
   return text;
 }
 

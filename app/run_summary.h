@@ -23,7 +23,8 @@ std::string LeftUnchangedLine(const ReportResult& result);
 std::string TotalsLine(const std::vector<ReportResult>& results, bool dryRun);
 
 // The day counted as today: "today 2026-12-26, host date 1998-12-26" with
-// a date setting, "today 2026-12-26" without.
+// a date setting, "today 2026-12-26" without (or with one that cannot be
+// used).
 std::string TodayText();
 
 }  // namespace vantrel

@@ -46,6 +46,10 @@ bool DateSettingGiven() {
   return EnvironmentVariable(kToday).has_value() || EnvironmentVariable(kYearsBack).has_value();
 }
 
+bool DateSettingUsable() {
+  return SettingProblem(EnvironmentVariable(kToday), EnvironmentVariable(kYearsBack)).empty();
+}
+
 CalendarDate LocalDate() {
   const std::optional<std::string> today = EnvironmentVariable(kToday);
   const std::optional<std::string> yearsBack = EnvironmentVariable(kYearsBack);

@@ -27,8 +27,10 @@ CalendarDate LocalDate();
 // The system's own local date (or the one a test fixed), whatever the
 // settings say.
 CalendarDate SystemLocalDate();
-// Whether a date setting (VANTREL_TODAY or VANTREL_YEARS_BACK) is given.
+// Whether a date setting (VANTREL_TODAY or VANTREL_YEARS_BACK) is given,
+// and whether what is given can be used (one of them, of its form).
 bool DateSettingGiven();
+bool DateSettingUsable();
 
 // The local time of a moment (localtime_r; localtime_s on Windows).
 bool LocalTimeOf(time_t time, struct tm& local);

@@ -73,7 +73,7 @@ TEST(RunSummary, EachReportInBothMoodsAndTheTotalsWithToday) {
   EXPECT_EQ(LeftUnchangedLine(unchanged), "Left unchanged: 00003.MES, message 21 (no section 0)");
 }
 
-TEST(TodayText, NamesTheHostDateOnlyWhenADateSettingIsGiven) {
+TEST(TodayText, NamesTheHostDateOnlyWhenAUsableDateSettingIsGiven) {
   testing::FixedDate date(2026, 12, 26);
   const struct {
     std::optional<std::string> today;
@@ -83,6 +83,8 @@ TEST(TodayText, NamesTheHostDateOnlyWhenADateSettingIsGiven) {
       {std::nullopt, std::nullopt, "today 2026-12-26"},
       {std::nullopt, "28", "today 2026-12-26, host date 1998-12-26"},
       {"1998-12-22", std::nullopt, "today 2026-12-26, host date 1998-12-22"},
+      {"1998-12-22", "28", "today 2026-12-26"},
+      {std::nullopt, "abc", "today 2026-12-26"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
