@@ -2,7 +2,6 @@
 #include "app/check_command.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -93,23 +92,16 @@ std::string Visible(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-// A setting's value and where it came from, as a run finds it.
+// A setting's value and where it came from, as a run finds it: the
+// environment, the settings file's line or the DOSBox mount.
 std::optional<std::string> ShownSetting(std::string_view name) {
-  const std::optional<std::string> value = EnvironmentVariable(name);
-  if (!value) return std::nullopt;
-  return Visible(*value) + " (environment)";
-}
-
-// The date of an arrival stamp, days since 1 January 1987.
-CalendarDate DateOfArrival(std::uint16_t stamp) {
-  using namespace std::chrono;
-  const year_month_day date{sys_days{year{1987} / January / 1} + days{stamp}};
-  return CalendarDate{static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
-                      static_cast<int>(unsigned{date.day()})};
+  const std::optional<SettingValue> setting = SettingWithOrigin(name);
+  if (!setting) return std::nullopt;
+  return Visible(setting->value) + " (" + setting->origin + ")";
 }
 
 std::string StampText(std::uint16_t stamp) {
-  return IsoText(DateOfArrival(stamp)) + " (stamp " + std::to_string(stamp) + ")";
+  return IsoText(DateOfStamp(stamp)) + " (stamp " + std::to_string(stamp) + ")";
 }
 
 // The drive letters of the DOS names the host's files use, in upper case.
@@ -220,7 +212,7 @@ void ShowArrivals(CheckLines& out, const RouteTable& table, std::uint16_t today,
     return;
   }
   out.Item("MAILIN arrivals", "oldest " + StampText(*oldest) + ", newest " + StampText(*newest));
-  const std::string newestDate = IsoText(DateOfArrival(*newest));
+  const std::string newestDate = IsoText(DateOfStamp(*newest));
   if (*newest > today + 1) {
     out.Error("MAILIN holds arrivals dated after today (newest " + newestDate +
               "): check VANTREL_YEARS_BACK or VANTREL_TODAY");

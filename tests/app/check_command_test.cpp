@@ -146,6 +146,28 @@ TEST(Check, WarnsOfWhatARunWouldGetWrongAndNamesWhatWouldEndIt) {
   }
 }
 
+TEST(Check, NamesTheSettingsFileLineOrTheDosBoxMountASettingCameFrom) {
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=Q\nVE=15\n"));
+  tree.Write("dosbox.conf",
+             "[sdl]\nfullscreen=false\n[autoexec]\nmount q " + tree.Path("m") + "\n");
+  tree.Write("vantrel.conf",
+             "# the date and the drives\nVANTREL_TODAY=1995-03-15\n"
+             "VANTREL_DOSBOX_CONF=" +
+                 tree.Path("dosbox.conf") + "\n");
+  ScopedEnv config("VANTREL_CONFIG", tree.Path("vantrel.conf"));
+  const RunResult run = RunOn(tree, kGtPath, {"--check"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const std::string& line :
+       {"Drive Q:         " + tree.Path("m") + " (DOSBox mount, " + tree.Path("dosbox.conf") +
+            " line 4)\n",
+        "Today            1995-03-15, stamp 2995, from VANTREL_TODAY=1995-03-15 (" +
+            tree.Path("vantrel.conf") + " line 2)\n"}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+  }
+}
+
 TEST(Check, ShowsTheHostsBytesReadable) {
   TempTree tree;
   WriteHost(tree);
