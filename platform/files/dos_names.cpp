@@ -126,6 +126,20 @@ struct SplitName {
   std::vector<std::string_view> components;
 };
 
+// The drives whose mapping has been found to be a directory, by the
+// directory: one stat for each drive, not one for each name.
+std::unordered_map<char, std::string>& CheckedDrives() {
+  static std::unordered_map<char, std::string> checked;
+  return checked;
+}
+
+// The host directory of a drive in use, or the end of the run.
+std::string DriveBase(char letter) {
+  const DriveMapping mapping = MappingOfDrive(letter);
+  if (!mapping.problem.empty()) FatalError(mapping.problem);
+  return mapping.directory;
+}
+
 SplitName Split(std::string_view dosName) {
   SplitName split;
   if (dosName.find('\0') != std::string_view::npos || (!dosName.empty() && dosName[0] == ':')) {
@@ -134,13 +148,7 @@ SplitName Split(std::string_view dosName) {
   }
   std::string_view rest = dosName;
   if (HasDriveLetter(rest)) {
-    const char letter = AsciiUpper(rest[0]);
-    const std::string variable = std::string("VANTREL_DRIVE_") + letter;
-    split.base = EnvironmentValue(variable);
-    if (split.base.empty()) split.base = ops::UnmappedDriveRoot(letter).value_or("");
-    if (split.base.empty()) {
-      FatalError(std::string("Drive ") + letter + ": is not mapped: set " + variable);
-    }
+    split.base = DriveBase(AsciiUpper(rest[0]));
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest[0])) {
     split.base = "/";
@@ -170,6 +178,29 @@ std::string ResolveComponents(const SplitName& split) {
 }
 
 }  // namespace
+
+DriveMapping MappingOfDrive(char letter) {
+  const std::string variable = std::string("VANTREL_DRIVE_") + letter;
+  DriveMapping mapping;
+  mapping.directory = EnvironmentValue(variable);
+  if (mapping.directory.empty()) {
+    // Windows' own drive needs no mapping, and no test: it is the drive.
+    mapping.directory = ops::UnmappedDriveRoot(letter).value_or("");
+    if (mapping.directory.empty()) {
+      mapping.problem = std::string("Drive ") + letter + ": is not mapped: set " + variable;
+    }
+    return mapping;
+  }
+  auto checked = CheckedDrives().find(letter);
+  if (checked != CheckedDrives().end() && checked->second == mapping.directory) return mapping;
+  if (!ops::IsDirectoryPath(mapping.directory)) {
+    mapping.problem = std::string("Drive ") + letter + ": is mapped to " + mapping.directory +
+                      ", which is not a directory";
+    return mapping;
+  }
+  CheckedDrives()[letter] = mapping.directory;
+  return mapping;
+}
 
 std::optional<std::string> HostPath(std::string_view dosName) {
   const SplitName split = Split(dosName);

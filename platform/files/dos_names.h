@@ -1,9 +1,12 @@
 // DOS names on the host's file system.
 //
 // A name is split at "\" and "/". "X:" in front names DOS drive X, the host
-// directory in VANTREL_DRIVE_X (X in upper case); a drive without such a
-// variable (or with an empty one) ends the run with FatalError
-// "Drive X: is not mapped: set VANTREL_DRIVE_X". A name without a drive is a
+// directory in VANTREL_DRIVE_X (X in upper case; from the environment, the
+// settings file or a DOSBox mount, platform/process/environment.h); a drive
+// without such a setting (or with an empty one) ends the run with FatalError
+// "Drive X: is not mapped: set VANTREL_DRIVE_X", and one mapped to what is
+// not a directory with "Drive X: is mapped to PATH, which is not a
+// directory", where the drive is first used. A name without a drive is a
 // host path (absolute, or relative to the current directory). Every
 // component is matched against its directory's entries without regard to
 // ASCII case: an entry in exactly the written case wins, otherwise the first
@@ -21,6 +24,16 @@
 #include "platform/files/file_identity.h"
 
 namespace vantrel {
+
+// The host directory of DOS drive `letter` (upper case) and, when it
+// cannot be used, the FatalError text a name on it would end with (""
+// when it can). It ends nothing itself, so a check can list every drive's
+// problem at once.
+struct DriveMapping {
+  std::string directory;
+  std::string problem;
+};
+DriveMapping MappingOfDrive(char letter);
 
 // The host path of a DOS name, or nullopt when the name names no file.
 std::optional<std::string> HostPath(std::string_view dosName);

@@ -85,6 +85,21 @@ TEST(RealHost, EachWrongDateEndsTheRunAtStartUpBeforeAnythingIsWritten) {
   }
 }
 
+// A message base on a drive mapped to a directory that is not there: the
+// mapping is named, not the MESSAGE.CTL that follows from it.
+TEST(RealHost, ADriveMappedToNoDirectoryIsNamedWhereItIsFirstUsed) {
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("c/GT/GTMDIR.BBS", Dos("1 ~E:\\MSGS\n"));
+  const Snapshot before = Take(tree);
+  CaseEnv env({{"VANTREL_DRIVE_E", tree.Path("gone")}});
+  const RunResult run = RunOn(tree, kGtPath);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.error,
+            "Error: Drive E: is mapped to " + tree.Path("gone") + ", which is not a directory\n");
+  EXPECT_EQ(Take(tree), before);
+}
+
 // The report of the sound host as a run on the system's date rewrites it.
 std::string SoundRewrite() {
   TempTree sound;

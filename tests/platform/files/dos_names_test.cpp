@@ -113,6 +113,47 @@ TEST(HostPath, EndsWithAFatalErrorForAnUnmappedDrive) {
   }
 }
 
+// A drive mapped to what is not a directory ends where it is first used,
+// before anything that would follow from it ("You don't appear to have a
+// MESSAGE.CTL"); a drive mapped again to a directory is usable at once.
+TEST(HostPath, EndsWithAFatalErrorForADriveMappedToNoDirectory) {
+  TempTree tree;
+  tree.Write("file", "x");
+  tree.MakeDirectory("e");
+  const struct {
+    const char* directory;  // in the tree
+    bool usable;
+  } cases[] = {{"missing", false}, {"file", false}, {"e", true}, {"missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ScopedEnv drive("VANTREL_DRIVE_E", tree.Path(c.directory));
+    const auto end = EndOf([&] { HostPath("E:\\MSGS\\MESSAGE.CTL"); });
+    const DriveMapping mapping = MappingOfDrive('E');
+    EXPECT_EQ(mapping.directory, tree.Path(c.directory));
+    if (c.usable) {
+      EXPECT_FALSE(end);
+      EXPECT_EQ(mapping.problem, "");
+      continue;
+    }
+    const std::string message =
+        "Drive E: is mapped to " + tree.Path(c.directory) + ", which is not a directory";
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->kind, EndKind::kFatal);
+    EXPECT_EQ(end->line, message);
+    EXPECT_EQ(mapping.problem, message);
+  }
+}
+
+// Every drive can be asked about without ending the run: a check lists
+// every missing mapping at once.
+TEST(MappingOfDrive, TellsAnUnmappedDriveWithoutEndingTheRun) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kRealDrives);
+  ScopedEnv unset("VANTREL_DRIVE_Q", std::nullopt);
+  ScopedEnv empty("VANTREL_DRIVE_R", "");
+  EXPECT_EQ(MappingOfDrive('Q').problem, "Drive Q: is not mapped: set VANTREL_DRIVE_Q");
+  EXPECT_EQ(MappingOfDrive('R').problem, "Drive R: is not mapped: set VANTREL_DRIVE_R");
+}
+
 TEST(HostPath, TakesTheRealDriveForAnUnmappedLetterOnWindows) {
   if (!testing::kOnWindows) GTEST_SKIP() << "only Windows has real drive letters";
   ScopedEnv unset("VANTREL_DRIVE_Q", std::nullopt);
