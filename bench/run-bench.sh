@@ -11,9 +11,9 @@
 # echoes, 5,000 echo-list lines, 2,000 MAILIN files. It is also run with 2x
 # and 4x the records (the reports in the same proportion), with 2x and 4x
 # the conference lines, and with the same lines in a tenth of the reports,
-# ten times as long (long-tables: 100 reports of 3,000 lines), and in ten
-# times the reports, a tenth as long (short-tables: 10,000 reports of 30
-# lines). Every run starts on a fresh copy of the case's tree,
+# ten times as long (long-tables: 100 reports of 3,000 lines), and in many
+# short reports (short-tables: 6,000 reports of 50 lines; the generator's
+# message numbers stop at 6,552 reports). Every run starts on a fresh copy of the case's tree,
 # synced to disk, from an empty scratch current directory, standard output
 # not a terminal, on a fixed day of the host's clock (bench/tools.sh). Each
 # run is timed twice:
@@ -196,7 +196,7 @@ run_case records-4x $((4 * records)) $((4 * reports)) "$lines" "$runs_4x"
 run_case lines-2x "$records" "$reports" $((2 * lines)) "$runs"
 run_case lines-4x "$records" "$reports" $((4 * lines)) "$runs_4x"
 run_case long-tables "$records" $((reports / 10)) $((10 * lines)) "$runs_4x"
-run_case short-tables "$records" $((10 * reports)) $((lines / 10)) "$runs_4x"
+run_case short-tables "$records" $((6 * reports)) $((lines / 6)) "$runs_4x"
 long_line_case
 strace_case base "$records" "$reports" "$lines"
 strace_case 4x-rec+lines $((4 * records)) "$reports" $((4 * lines))
