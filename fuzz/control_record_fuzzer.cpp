@@ -6,8 +6,9 @@
 // read, is set: then all ten sections of that file hold one). Afterwards
 // only subject bytes have changed, only in records that pass the selection,
 // each into the old subject with " (NT)" and its NUL inside the field, and
-// the changed records are the first of the selected ones (all of them when
-// the run ended normally).
+// the changed records are the first of the selected ones whose message file
+// is there (all of them when the run ended normally): a selected record whose
+// message file is missing is passed over and the run goes on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,16 +59,21 @@ std::string Marked(std::string_view record) {
   return result;
 }
 
-std::string MessageFileFor(std::string_view control, bool gt16, std::string& name) {
+// The name of the message file that holds a record's message.
+std::string FileNameOf(std::string_view record, bool gt16) {
   const std::uint16_t number =
-      control.size() >= 3 ? static_cast<std::uint16_t>(static_cast<std::uint8_t>(control[1]) |
-                                                       static_cast<std::uint8_t>(control[2]) << 8)
-                          : 0;
+      record.size() >= 3 ? static_cast<std::uint16_t>(static_cast<std::uint8_t>(record[1]) |
+                                                      static_cast<std::uint8_t>(record[2]) << 8)
+                         : 0;
   int fileNumber = number;
   if (gt16) fileNumber = number % 10 == 0 ? number / 10 : number / 10 + 1;
-  name = std::to_string(fileNumber);
+  std::string name = std::to_string(fileNumber);
   name.insert(0, name.size() < 5 ? 5 - name.size() : 0, '0');
-  name += gt16 ? ".MES" : ".MSG";
+  return name + (gt16 ? ".MES" : ".MSG");
+}
+
+std::string MessageFileFor(std::string_view control, bool gt16, std::string& name) {
+  name = FileNameOf(control, gt16);
   if (!gt16) return ValidReport();
   std::string file;
   for (int section = 0; section < 10; ++section) {
@@ -109,9 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view old = std::string_view(before).substr(at, kRecord);
     const std::string_view now = std::string_view(after).substr(at, kRecord);
     if (now == old) {
-      if (Selected(old)) selectedLeftAlone = true;
+      if (Selected(old) && FileNameOf(old, gt16) == messageName) selectedLeftAlone = true;
       continue;
     }
+    Require(FileNameOf(old, gt16) == messageName, "a record marked whose message file is missing",
+            old);
     Require(Selected(old), "a record changed that the selection does not take", old);
     Require(!selectedLeftAlone, "a selected record changed after one that was left", old);
     Require(now == Marked(old), "a record changed other than by its subject mark", old);
