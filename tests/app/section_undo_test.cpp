@@ -301,9 +301,12 @@ TEST(DryUndo, SaysWhatAnUndoWouldDoAndWritesNothing) {
       run.tree.Write(kMessageFile, Joined(changed));
     }
     const Snapshot before = Take(run.tree);
-    // Beside a dry run, under the shared lock.
-    HeldLock other(run.tree.Path("c/MSGS/MESSAGE.CTL"), RunLockMode::kShared);
-    const RunResult dry = RunOn(run.tree, kGtPath, c.arguments);
+    // Beside a dry run, under the shared lock (on Windows the lock is a
+    // file of its own, which the snapshot below must not meet).
+    const RunResult dry = [&] {
+      HeldLock other(run.tree.Path("c/MSGS/MESSAGE.CTL"), RunLockMode::kShared);
+      return RunOn(run.tree, kGtPath, c.arguments);
+    }();
     EXPECT_EQ(dry.output, c.output);
     EXPECT_EQ(dry.error, c.error);
     EXPECT_EQ(dry.exitCode, c.error.empty() ? 0 : 1);
