@@ -141,6 +141,8 @@ ClosingLines RunReports(const CommandLine& commandLine, bool statusScreenShown, 
       closing.error.push_back(LeftUnchangedLine(result));
     }
   }
+  closing.error.insert(closing.error.end(), outcome.keptRunLines.begin(),
+                       outcome.keptRunLines.end());
   if (outcome.partialRecordBytes > 0) {
     closing.error.push_back("MESSAGE.CTL ends in a partial record of " +
                             std::to_string(outcome.partialRecordBytes) + " bytes, left as it is");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/progress.h"
@@ -21,6 +22,9 @@ namespace vantrel {
 struct ScanOutcome {
   std::vector<ReportResult> results;
   std::uint64_t partialRecordBytes = 0;
+  // Lines for standard error at the end from the keeping of the originals
+  // (undo/kept_scan.h).
+  std::vector<std::string> keptRunLines;
 };
 
 // Reads every record of messageBase + "\MESSAGE.CTL" and rewrites the

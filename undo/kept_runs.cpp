@@ -1,10 +1,11 @@
-// The run folders under VANTREL.OLD: their names, the keep limit, keeping
-// a run's originals and pruning the older runs (see kept_runs.h).
+// The run folders under VANTREL.OLD: their names, the keep limit, what a
+// folder holds, keeping a run's originals and pruning the older runs (see
+// kept_runs.h).
 #include "undo/kept_runs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <set>
 
 #include "host/host_files.h"
 #include "platform/files/dos_names.h"
@@ -18,10 +19,10 @@ namespace {
 
 constexpr std::size_t kSequenceDigits = 6;
 
-HostPlace ResolvedOrStop(const DosName& dos) {
-  std::optional<HostPlace> place = HostPlace::Resolve(dos);
-  if (!place) RuntimeErrorStop(kPathNotFound, "cannot open", dos.str());
-  return std::move(*place);
+// A kept file's name as KeptFileName writes it: six digits, '-', a name.
+bool IsKeptFileName(std::string_view name) {
+  return name.size() > kSequenceDigits + 1 && name[kSequenceDigits] == '-' &&
+         AllDecimalDigits(name.substr(0, kSequenceDigits));
 }
 
 }  // namespace
@@ -39,27 +40,26 @@ int KeepLimitOfRun() {
   return *limit;
 }
 
-// "NNNNNN-YYYYMMDD-HHMMSS", the sequence possibly longer once past 999999.
+// "NNNNNN-YYYYMMDD-HHMMSS", possibly with ".partial" or ".removed" after it.
 std::optional<RunFolder> ParseRunFolderName(std::string_view name) {
   RunFolder folder;
   folder.name = name;
-  if (name.size() > kPartialSuffix.size() &&
-      name.substr(name.size() - kPartialSuffix.size()) == kPartialSuffix) {
+  if (name.ends_with(kPartialSuffix)) {
     folder.partial = true;
     name.remove_suffix(kPartialSuffix.size());
+  } else if (name.ends_with(kRemovedSuffix)) {
+    folder.removed = true;
+    name.remove_suffix(kRemovedSuffix.size());
   }
   constexpr std::size_t kStampSize = 16;  // "-YYYYMMDD-HHMMSS"
-  if (name.size() < kSequenceDigits + kStampSize || name.size() > 19 + kStampSize) {
+  if (name.size() != kSequenceDigits + kStampSize) return std::nullopt;
+  const std::string_view sequence = name.substr(0, kSequenceDigits);
+  const std::string_view stamp = name.substr(kSequenceDigits);
+  if (!AllDecimalDigits(sequence) || stamp[0] != '-' || stamp[9] != '-' ||
+      !AllDecimalDigits(stamp.substr(1, 8)) || !AllDecimalDigits(stamp.substr(10))) {
     return std::nullopt;
   }
-  const std::string_view sequence = name.substr(0, name.size() - kStampSize);
-  const std::string_view stamp = name.substr(sequence.size());
-  const std::optional<std::uint64_t> number = DecimalValue<std::uint64_t>(sequence);
-  if (!number || stamp[0] != '-' || stamp[9] != '-' || !AllDecimalDigits(stamp.substr(1, 8)) ||
-      !AllDecimalDigits(stamp.substr(10))) {
-    return std::nullopt;
-  }
-  folder.sequence = *number;
+  folder.sequence = *DecimalValue<std::uint64_t>(sequence);
   return folder;
 }
 
@@ -74,21 +74,104 @@ std::vector<RunFolder> RunFoldersAmong(const std::vector<std::string>& names) {
   return folders;
 }
 
+std::vector<RunFolder> RunFoldersIn(const KeptDirectory& runs) {
+  std::vector<std::string> names;
+  std::set<std::string> real;
+  for (const ListedEntry& entry : runs.Entries()) {
+    names.push_back(entry.name);
+    if (entry.kind == EntryKind::kDirectory) real.insert(entry.name);
+  }
+  std::vector<RunFolder> folders = RunFoldersAmong(names);
+  for (RunFolder& folder : folders) folder.real = real.count(folder.name) != 0;
+  return folders;
+}
+
 std::string NextRunFolderName(const std::vector<RunFolder>& folders, std::string_view stamp) {
   const std::uint64_t next = folders.empty() ? 1 : folders.back().sequence + 1;
+  if (next > kHighestRunNumber) FatalError("VANTREL.OLD is full: remove old runs");
   char sequence[24];
   std::snprintf(sequence, sizeof sequence, "%06llu", static_cast<unsigned long long>(next));
   return std::string(sequence) + "-" + std::string(stamp);
 }
 
-KeptRunsPlace KeptRunsPlaceOf(const Settings& settings) {
-  HostPlace runs = ResolvedOrStop(KeptRunsDirectory(settings));
-  return {std::move(runs), ResolvedOrStop(DosName(settings.messageBase.str()))};
+std::optional<KeptDirectory> OpenKeptRuns(const Settings& settings, bool create, bool* created) {
+  const DosName dos = KeptRunsDirectory(settings);
+  const std::optional<std::string> hostPath = HostPath(dos.str());
+  if (!hostPath) RuntimeErrorStop(kPathNotFound, "cannot open", dos.str());
+  return KeptDirectory::Open(*hostPath, dos.str(), create, created);
 }
 
-void RemoveRunFolder(const HostPlace& folder) {
-  RemoveFile(folder.host.Child(kJournalName).str(), folder.dos.str());
-  RemoveFolder(folder.host.str(), folder.dos.str());
+RunFolderContents LookInto(const KeptDirectory& folder) {
+  RunFolderContents contents;
+  const std::vector<ListedEntry> entries = folder.Entries();
+  const bool hasJournal = std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) {
+    return e.name == kJournalName && e.kind != EntryKind::kDirectory;
+  });
+  if (hasJournal) {
+    const std::optional<std::string> text =
+        folder.Read(kJournalName, kJournalLimit, "journal too large");
+    contents.journal = ParseJournal(text.value_or(""));
+  }
+  std::set<std::string> listed;
+  for (const JournalledReport& entry : contents.journal.entries) listed.insert(entry.keptFile);
+  for (const ListedEntry& entry : entries) {
+    if (entry.kind == EntryKind::kDirectory) {
+      contents.foreign.push_back(entry.name);
+    } else if (entry.name == kJournalName) {
+      continue;
+    } else if (IsKeptFileName(entry.name)) {
+      if (entry.kind != EntryKind::kFile) {
+        RuntimeErrorStopBecause(kAccessDenied, "cannot open", folder.DosNameOf(entry.name),
+                                "not a regular file");
+      }
+      contents.keptFiles = true;
+      if (listed.count(entry.name) == 0) contents.unlisted.push_back(entry.name);
+    } else {
+      contents.foreign.push_back(entry.name);
+    }
+  }
+  std::sort(contents.foreign.begin(), contents.foreign.end());
+  std::sort(contents.unlisted.begin(), contents.unlisted.end());
+  return contents;
+}
+
+std::string UnlistedFilesLine(std::string_view folderName) {
+  const std::string name(folderName);
+  return "Kept run " + name + " holds files its journal does not list: renamed " + name +
+         std::string(kPartialSuffix);
+}
+
+void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,
+                     const RunFolderContents& contents) {
+  std::string_view base = name;
+  if (base.ends_with(kPartialSuffix)) base.remove_suffix(kPartialSuffix.size());
+  const std::string removed = std::string(base) + std::string(kRemovedSuffix);
+  runs.Rename(name, removed);
+  runs.Flush();
+  // Opened again under its new name, as Windows holds a folder by its path.
+  const std::optional<KeptDirectory> folder = runs.Folder(removed);
+  if (!folder) return;
+  for (const JournalledReport& entry : contents.journal.entries) folder->Remove(entry.keptFile);
+  folder->Remove(kJournalName);
+  runs.RemoveFolder(removed);
+}
+
+void FinishRemovals(const KeptDirectory& runs, const std::vector<RunFolder>& folders) {
+  for (const RunFolder& run : folders) {
+    if (!run.removed || !run.real) continue;
+    const std::optional<KeptDirectory> folder = runs.Folder(run.name);
+    if (!folder) continue;
+    bool onlyOurs = true;
+    for (const ListedEntry& entry : folder->Entries()) {
+      if (entry.kind != EntryKind::kDirectory &&
+          (entry.name == kJournalName || IsKeptFileName(entry.name))) {
+        folder->Remove(entry.name);
+      } else {
+        onlyOurs = false;
+      }
+    }
+    if (onlyOurs) runs.RemoveFolder(run.name);
+  }
 }
 
 // ---------------------------------------------------------------- one run's keeping
@@ -96,56 +179,91 @@ void RemoveRunFolder(const HostPlace& folder) {
 KeptOriginals::KeptOriginals(const Settings& settings, int keepLimit, std::string stamp)
     : settings_(settings), keepLimit_(keepLimit), stamp_(std::move(stamp)) {}
 
+// The folder and its journal, empty until the first line.
 void KeptOriginals::StartFolder() {
-  const HostPlace& runs = place_.emplace(KeptRunsPlaceOf(settings_)).runs;
-  createdPlace_ = CreateDirectory(runs.host.str(), runs.dos.str());
-  const std::string name =
-      NextRunFolderName(RunFoldersAmong(NamesInDirectory(runs.host.str())), stamp_);
-  const HostPlace& folder = folder_.emplace(runs.Child(name));
-  if (!CreateDirectory(folder.host.str(), folder.dos.str())) {
-    RuntimeErrorStop(kAccessDenied, "cannot create", folder.dos.str(), EEXIST);
+  const KeptDirectory& runs = runs_.emplace(*OpenKeptRuns(settings_, true));
+  folderName_ = NextRunFolderName(RunFoldersIn(runs), stamp_);
+  std::optional<KeptDirectory> folder = runs.NewFolder(folderName_);
+  if (!folder) {
+    RuntimeErrorStop(kAccessDenied, "cannot create", runs.DosNameOf(folderName_), EEXIST);
   }
-  const HostPlace journal = folder.Child(kJournalName);
-  journal_ = AppendFile::Create(journal.host.str(), journal.dos.str());
-  journal_->Append(JournalHeader());
+  folder_.emplace(std::move(*folder));
+  journal_.emplace(folder_->NewAppendFile(kJournalName));
 }
 
 void KeptOriginals::Keep(const std::string& messageHostPath, const JournalledReport& report) {
   if (keepLimit_ == 0) return;
-  if (!folder_) StartFolder();
-  const std::string keptName = KeptFileName(++keptCount_, report.messageFile);
-  const HostPlace keptPlace = folder_->Child(keptName);
-  const KeptFile kept =
-      KeepFile(messageHostPath, keptPlace.host.str(), report.oldHash, keptPlace.dos.str());
-  if (kept.copied) copiedFiles_.push_back(keptPlace.host.str());
-
+  const bool first = !folder_;
+  if (first) StartFolder();
   JournalledReport entry = report;
-  entry.keptFile = keptName;
-  entry.oldHash = kept.hash;
-  journal_->Append(JournalLine(entry));
-}
-
-void KeptOriginals::Flush() {
-  if (!folder_ || flushed_) return;
-  flushed_ = true;
-  for (const std::string& copied : copiedFiles_) FlushFile(copied, folder_->dos.str());
+  entry.keptFile = KeptFileName(static_cast<int>(kept_.size()) + 1, report.messageFile);
+  pendingKeptFile_ = entry.keptFile;
+  // The line first, with the header in the same write: a stop before the
+  // link leaves a line whose message file still holds its old bytes, which
+  // an undo passes, never a kept file the journal does not list.
+  journal_->Append((first ? JournalHeader() : std::string()) + JournalLine(entry));
   journal_->Flush();
-  // A hard link is an entry of the folder: flushing the folder keeps it.
-  FlushDirectory(folder_->host.str(), folder_->dos.str());
-  FlushDirectory(place_->runs.host.str(), place_->runs.dos.str());
-  if (createdPlace_) FlushDirectory(place_->messageBase.host.str(), settings_.messageBase.str());
+  lastCopied_ = folder_->Keep(messageHostPath, entry.keptFile);
+  // A hard link and the journal are entries of the folder, the folder one
+  // of VANTREL.OLD: flushing each directory keeps them.
+  folder_->Flush();
+  if (first) runs_->Flush();
+  lastMessagePath_ = messageHostPath;
+  kept_.push_back(std::move(entry));
+  pendingKeptFile_.clear();
 }
 
-void KeptOriginals::Prune() {
-  const HostPlace runs = place_ ? place_->runs : KeptRunsPlaceOf(settings_).runs;
+// True when no report of the run can have been replaced: none was kept
+// whole, or the one that was is still the message file (its rename never
+// came).
+bool KeptOriginals::ReplacedNothing() const {
+  if (kept_.empty()) return true;
+  return kept_.size() == 1 && !lastCopied_ &&
+         folder_->IsSameFile(kept_.front().keptFile, lastMessagePath_);
+}
+
+void KeptOriginals::Finish(bool stopped) {
+  if (!folder_ || !stopped || !ReplacedNothing()) return;
+  RunFolderContents contents;
+  contents.journal.entries = kept_;
+  // The file of a report being kept when the stop came may be there too.
+  if (!pendingKeptFile_.empty()) folder_->Remove(pendingKeptFile_);
+  folder_.reset();
+  RemoveRunFolder(*runs_, folderName_, contents);
+  runs_->Flush();
+}
+
+std::vector<std::string> KeptOriginals::Prune() {
+  std::vector<std::string> lines;
+  std::optional<KeptDirectory> runs;
+  if (runs_) {
+    runs.emplace(std::move(*runs_));
+    runs_.reset();
+  } else {
+    runs = OpenKeptRuns(settings_, false);
+  }
+  if (!runs) return lines;
+  const std::vector<RunFolder> folders = RunFoldersIn(*runs);
+  FinishRemovals(*runs, folders);
   std::vector<RunFolder> kept;
-  for (RunFolder& folder : RunFoldersAmong(NamesInDirectory(runs.host.str()))) {
-    if (!folder.partial) kept.push_back(std::move(folder));
+  for (const RunFolder& folder : folders) {
+    if (!folder.partial && !folder.removed && folder.real) kept.push_back(folder);
   }
   const std::size_t limit = static_cast<std::size_t>(keepLimit_);
   for (std::size_t i = 0; i + limit < kept.size(); ++i) {
-    RemoveRunFolder(runs.Child(kept[i].name));
+    const std::string& name = kept[i].name;
+    const std::optional<KeptDirectory> folder = runs->Folder(name);
+    if (!folder) continue;
+    const RunFolderContents contents = LookInto(*folder);
+    if (!contents.unlisted.empty()) {
+      runs->Rename(name, name + std::string(kPartialSuffix));
+      lines.push_back(UnlistedFilesLine(name));
+    } else if (contents.foreign.empty()) {
+      RemoveRunFolder(*runs, name, contents);
+    }
   }
+  if (kept.size() > limit) runs->Flush();
+  return lines;
 }
 
 }  // namespace vantrel

@@ -1,13 +1,19 @@
 // The originals a run keeps so that `vantrel --undo` can give them back.
-// Beside MESSAGE.CTL, VANTREL.OLD holds one folder per run that rewrote
+// Beside MESSAGE.CTL, VANTREL.OLD holds one folder per run that replaced
 // something, named by a six-digit sequence number one above the highest
 // there and the local date and time ("000042-20261222-043000"); the
 // highest number is the newest run. A folder holds the old bytes of every
 // message file the run replaced (a hard link where the file system allows
-// one, else a copy) and the run's journal (undo/undo_journal.h). An undo
-// that cannot give everything back renames its folder with ".partial":
-// such a folder is never counted among the kept runs nor pruned; the next
-// undo retries it (undo/undo.h).
+// one, else a copy) and the run's journal (undo/undo_journal.h), each
+// report's line and kept file on disk before its rename. An undo that
+// cannot give everything back renames its folder with ".partial": such a
+// folder is never counted among the kept runs nor pruned; the next undo
+// retries it (undo/undo.h).
+//
+// VANTREL.OLD and the run folders are real directories, opened once and
+// never followed as links (platform/files/kept_files.h). Only names this
+// program writes are read, numbered or removed: a folder holding anything
+// else, or kept files its journal does not list, is never removed.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +22,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_place.h"
 #include "host/settings.h"
 #include "platform/files/kept_files.h"
 #include "report/report_keeper.h"
@@ -25,7 +30,14 @@
 namespace vantrel {
 
 inline constexpr std::string_view kPartialSuffix = ".partial";
+// A folder being removed is renamed so first: a stop halfway leaves a
+// folder that is no run any more, whose removal the next undo or pruning
+// finishes.
+inline constexpr std::string_view kRemovedSuffix = ".removed";
 inline constexpr int kDefaultKeepLimit = 7;
+inline constexpr std::uint64_t kHighestRunNumber = 999999;
+// A journal is read whole; one beyond this is no journal of ours.
+inline constexpr std::uint64_t kJournalLimit = 64 * 1024 * 1024;
 
 // How many runs VANTREL_KEEP keeps: unset gives the default; a value other
 // than a number from 0 to 999 ends the run with FatalError.
@@ -37,21 +49,53 @@ struct RunFolder {
   std::string name;
   std::uint64_t sequence = 0;
   bool partial = false;
+  bool removed = false;  // being removed
+  bool real = true;      // a real directory (not a link or a file of that name)
 };
 // A run folder's name taken apart; nullopt for any other name.
 std::optional<RunFolder> ParseRunFolderName(std::string_view name);
 // The run folders among a directory's names, lowest sequence first.
 std::vector<RunFolder> RunFoldersAmong(const std::vector<std::string>& names);
+// Those among VANTREL.OLD's entries, each marked real or not.
+std::vector<RunFolder> RunFoldersIn(const KeptDirectory& runs);
 // The name of a new run's folder: one above the highest sequence (partial
-// folders included, so that a number is never given twice) and the stamp.
+// folders and entries that are no real folder included, so that a number
+// is never given twice) and the stamp. Past 999999 the run ends with
+// FatalError "VANTREL.OLD is full: remove old runs".
 std::string NextRunFolderName(const std::vector<RunFolder>& folders, std::string_view stamp);
 
-// Where the kept runs of a message base are.
-struct KeptRunsPlace {
-  HostPlace runs;  // VANTREL.OLD (which may not exist yet)
-  HostPlace messageBase;
+// VANTREL.OLD of the message base; nullopt when there is none, unless
+// `create` makes it. One that is not a real directory is run-time error 5.
+std::optional<KeptDirectory> OpenKeptRuns(const Settings& settings, bool create,
+                                          bool* created = nullptr);
+
+// What a run folder holds, looked at before it is undone or removed. A
+// JOURNAL.TXT or kept file that is not a regular file, and a journal above
+// kJournalLimit, end with a run-time error at once.
+struct RunFolderContents {
+  Journal journal;                    // empty without a JOURNAL.TXT
+  std::vector<std::string> foreign;   // entries Vantrel did not write
+  std::vector<std::string> unlisted;  // kept files the journal does not list
+  bool keptFiles = false;
+  // Nothing to give back and nothing but our own journal: a run stopped
+  // before its first report.
+  bool Empty() const {
+    return journal.entries.empty() && journal.unreadableLines.empty() && foreign.empty() &&
+           !keptFiles;
+  }
 };
-KeptRunsPlace KeptRunsPlaceOf(const Settings& settings);
+RunFolderContents LookInto(const KeptDirectory& folder);
+
+// The line said when a folder with files its journal does not list is
+// renamed `.partial` rather than removed or undone.
+std::string UnlistedFilesLine(std::string_view folderName);
+// Removes a folder whose contents were looked at: renamed ".removed"
+// first, then its listed kept files, its journal and the folder itself.
+void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,
+                     const RunFolderContents& contents);
+// Finishes the removals a stop left halfway: in each ".removed" folder the
+// journal and kept files go, and the folder when nothing else is left.
+void FinishRemovals(const KeptDirectory& runs, const std::vector<RunFolder>& folders);
 
 // The keeping of one run. Nothing is made before the first report is kept.
 class KeptOriginals : public ReportKeeper {
@@ -59,33 +103,32 @@ class KeptOriginals : public ReportKeeper {
   // `keepLimit` 0 keeps nothing; `stamp` is the local date and time.
   KeptOriginals(const Settings& settings, int keepLimit, std::string stamp);
 
-  // Keeps the message file's present bytes and writes the journal line;
-  // any failure ends the run with the run-time error stop, before the
-  // report is replaced.
+  // Writes the report's journal line and keeps the message file's present
+  // bytes, both on disk before it returns; any failure ends the run with
+  // the run-time error stop, before the report is replaced.
   void Keep(const std::string& messageHostPath, const JournalledReport& report) override;
-  // Puts the kept files and the journal on disk; once, at any end of the
-  // run.
-  void Flush();
-  // Removes the kept runs beyond the limit, oldest first.
-  void Prune();
+  // At the end of the scan, `stopped` when an end was thrown: the folder
+  // of a run that replaced nothing is removed.
+  void Finish(bool stopped);
+  // Removes the kept runs beyond the limit, oldest first; the lines to say
+  // on standard error about folders renamed instead.
+  std::vector<std::string> Prune();
 
  private:
   void StartFolder();
+  bool ReplacedNothing() const;
 
   const Settings& settings_;
   int keepLimit_;
   std::string stamp_;
-  std::optional<KeptRunsPlace> place_;  // once started
-  bool createdPlace_ = false;
-  std::optional<HostPlace> folder_;  // this run's, once started
+  std::optional<KeptDirectory> runs_;    // once started
+  std::optional<KeptDirectory> folder_;  // this run's, once started
+  std::string folderName_;
   std::optional<AppendFile> journal_;
-  std::vector<std::string> copiedFiles_;
-  int keptCount_ = 0;
-  bool flushed_ = false;
+  std::vector<JournalledReport> kept_;  // each kept whole
+  std::string pendingKeptFile_;         // while a report is being kept
+  std::string lastMessagePath_;
+  bool lastCopied_ = false;
 };
-
-// Removes a run's folder: the journal first, so that a stop halfway leaves
-// a folder without a journal, which an undo simply removes.
-void RemoveRunFolder(const HostPlace& folder);
 
 }  // namespace vantrel

@@ -19,18 +19,18 @@ ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& opt
   try {
     outcome = ScanControlFile(settings, options, mode, progress, &keeping, shown, listener);
   } catch (...) {
-    // What was kept goes to disk at any end; the first end is the one told.
+    // The first end is the one told.
     try {
-      keeping.Flush();
+      keeping.Finish(true);
     } catch (...) {
     }
     throw;
   }
-  keeping.Flush();
+  keeping.Finish(false);
   const bool rewroteSomething = std::any_of(
       outcome.results.begin(), outcome.results.end(),
       [](const ReportResult& result) { return result.outcome == ReportOutcome::kRebuilt; });
-  if (rewroteSomething) keeping.Prune();
+  if (rewroteSomething) outcome.keptRunLines = keeping.Prune();
   return outcome;
 }
 

@@ -3,9 +3,11 @@
 //
 //   KeptOriginals keeping(...)    before the scan; nothing made yet
 //   ScanControlFile(..., &keeping, ...)
-//     keeping.Keep(report)        by each commit, before its rename
-//   keeping.Flush()               at any end of the scan, thrown or not
-//   keeping.Prune()               only after a scan that rewrote something
+//     keeping.Keep(report)        by each commit, before its rename: the
+//                                 journal line and the kept file on disk
+//   keeping.Finish(stopped)       at any end of the scan, thrown or not
+//   keeping.Prune()               only after a scan that rewrote something;
+//                                 its lines go to ScanOutcome::keptRunLines
 //
 // A dry run keeps nothing and runs the scan alone.
 #pragma once

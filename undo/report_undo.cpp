@@ -2,10 +2,11 @@
 // report_undo.h).
 #include "undo/report_undo.h"
 
+#include <limits>
+
 #include "host/control_file.h"
 #include "host/control_record.h"
 #include "host/host_files.h"
-#include "platform/files/dos_names.h"
 #include "platform/files/kept_files.h"
 #include "report/report_pass.h"
 #include "support/content_hash.h"
@@ -27,37 +28,42 @@ bool IsOldBytes(const std::vector<JournalledReport>& entries, std::size_t entry,
   return false;
 }
 
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
 // What becomes of the message file; kChanged when it cannot be given back.
+// A message file already old needs no kept file (a run stopped before this
+// report's rename, or an undo after it).
 ReportUndo PlanFile(const std::vector<JournalledReport>& entries, std::size_t index,
-                    const HostPlace& kept, const Settings& settings, const std::string* planned) {
+                    const KeptDirectory& folder, const Settings& settings,
+                    const std::string* planned) {
   const JournalledReport& entry = entries[index];
   ReportUndo plan;
-  if (HashOfFile(kept.host.str(), kept.dos.str()) != entry.oldHash) return plan;
   const std::string messageDosName = MessageFile(settings, entry.messageFile).str();
   std::optional<std::uint64_t> present;
   if (planned) {
     present = HashOf(*planned);
-  } else if (const std::optional<std::string> path = HostPath(messageDosName)) {
-    present = HashOfFile(*path, messageDosName);
+  } else if (const std::optional<FingerprintedFile> file = FingerprintOf(messageDosName)) {
+    present = file->hash;
+    plan.looked = file->identity;
   }
   if (!present) return plan;
   if (*present == entry.newHash) {
-    plan.step = ReportUndo::Step::kWholeFile;
+    if (folder.HashOf(entry.keptFile) == entry.oldHash) plan.step = ReportUndo::Step::kWholeFile;
   } else if (IsOldBytes(entries, index, *present)) {
     plan.step = ReportUndo::Step::kFileIsOld;
   } else {
     // A file the host changed since may still hold the report's section.
-    plan.section = PlanSectionPutBack(settings, entry, kept, messageDosName, planned);
+    plan.section = PlanSectionPutBack(settings, entry, folder, messageDosName, planned);
     if (plan.section) plan.step = ReportUndo::Step::kSection;
   }
   return plan;
 }
 
 // The message file as the planned undo of a report would leave it.
-void NotePlannedFile(const ReportUndo& plan, const JournalledReport& entry, const HostPlace& kept,
-                     PlannedFiles& planned) {
+void NotePlannedFile(const ReportUndo& plan, const JournalledReport& entry,
+                     const KeptDirectory& folder, PlannedFiles& planned) {
   if (plan.step == ReportUndo::Step::kWholeFile) {
-    planned[entry.messageFile] = ReadWholeFile(kept.host.str(), kept.dos.str()).value_or("");
+    planned[entry.messageFile] = folder.Read(entry.keptFile, kNoLimit, "too large").value_or("");
   } else if (plan.step == ReportUndo::Step::kSection) {
     planned[entry.messageFile] = plan.section->putBack.value_or(plan.section->current.bytes);
   }
@@ -66,16 +72,15 @@ void NotePlannedFile(const ReportUndo& plan, const JournalledReport& entry, cons
 }  // namespace
 
 ReportUndo PlanReportUndo(const std::vector<JournalledReport>& entries, std::size_t index,
-                          const HostPlace& folder, const Settings& settings,
+                          const KeptDirectory& folder, const Settings& settings,
                           RecordFile& controlFile, PlannedFiles* planned) {
   const JournalledReport& entry = entries[index];
-  const HostPlace kept = folder.Child(entry.keptFile);
   const std::string* plannedFile = nullptr;
   if (planned) {
     const auto found = planned->find(entry.messageFile);
     if (found != planned->end()) plannedFile = &found->second;
   }
-  ReportUndo plan = PlanFile(entries, index, kept, settings, plannedFile);
+  ReportUndo plan = PlanFile(entries, index, folder, settings, plannedFile);
   if (plan.step == ReportUndo::Step::kChanged) return plan;
 
   ControlRecord record;
@@ -86,16 +91,18 @@ ReportUndo PlanReportUndo(const std::vector<JournalledReport>& entries, std::siz
   const std::string_view now = record.Field(ControlRecord::kSubjectOffset);
   plan.recordNew = now == MarkedSubject(entry.oldSubject);
   if (!plan.recordNew && now != entry.oldSubject) return ReportUndo{};
-  if (planned) NotePlannedFile(plan, entry, kept, *planned);
+  if (planned) NotePlannedFile(plan, entry, folder, *planned);
   return plan;
 }
 
-bool CarryOut(const ReportUndo& plan, const JournalledReport& entry, const HostPlace& folder,
+bool CarryOut(const ReportUndo& plan, const JournalledReport& entry, const KeptDirectory& folder,
               const Settings& settings, RecordFile& controlFile) {
   const std::string messageDosName = MessageFile(settings, entry.messageFile).str();
   const std::string& linkRoot = settings.messageBase.str();
-  if (plan.step == ReportUndo::Step::kWholeFile) {
-    ReplaceWithCopyOf(folder.Child(entry.keptFile).host.str(), messageDosName, linkRoot);
+  // A host write since the look leaves the file as the host made it.
+  if (plan.step == ReportUndo::Step::kWholeFile &&
+      !folder.GiveBack(entry.keptFile, messageDosName, linkRoot, plan.looked)) {
+    return false;
   }
   if (plan.step == ReportUndo::Step::kSection &&
       !PutBackSection(*plan.section, messageDosName, linkRoot)) {
@@ -105,10 +112,9 @@ bool CarryOut(const ReportUndo& plan, const JournalledReport& entry, const HostP
   return true;
 }
 
-std::string OldReportText(const JournalledReport& entry, const HostPlace& folder,
+std::string OldReportText(const JournalledReport& entry, const KeptDirectory& folder,
                           const Settings& settings) {
-  const HostPlace kept = folder.Child(entry.keptFile);
-  const std::string old = ReadWholeFile(kept.host.str(), kept.dos.str()).value_or("");
+  const std::string old = folder.Read(entry.keptFile, kNoLimit, "too large").value_or("");
   std::string_view own = old;
   const std::optional<JournalledReport::Sections>& at = entry.sections;
   if (at && at->oldStart <= own.size() && at->oldLength <= own.size() - at->oldStart) {

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_place.h"
 #include "host/settings.h"
+#include "platform/files/file_identity.h"
+#include "platform/files/kept_files.h"
 #include "platform/files/record_file.h"
 #include "report/report_keeper.h"
 #include "undo/section_restore.h"
@@ -32,6 +33,9 @@ struct ReportUndo {
   Step step = Step::kChanged;
   bool recordNew = false;                 // the record still holds the rewritten subject
   std::optional<SectionPutBack> section;  // kSection
+  // kWholeFile: the message file as looked at, which must still be there
+  // just before the kept bytes replace it (the change test of a run).
+  FileIdentity looked;
 
   // Whether giving the report back writes anything: false for a report an
   // earlier undo already gave back whole.
@@ -48,18 +52,18 @@ using PlannedFiles = std::map<std::string, std::string>;
 // Looks at report `index` of the journal; a dry undo passes `planned`,
 // which then gets the message file as this report's undo would leave it.
 ReportUndo PlanReportUndo(const std::vector<JournalledReport>& entries, std::size_t index,
-                          const HostPlace& folder, const Settings& settings,
+                          const KeptDirectory& folder, const Settings& settings,
                           RecordFile& controlFile, PlannedFiles* planned = nullptr);
 
 // Gives the report back as planned: the message file first, then the
 // record's subject; false when the file changed since the look (nothing is
 // written then).
-bool CarryOut(const ReportUndo& plan, const JournalledReport& entry, const HostPlace& folder,
+bool CarryOut(const ReportUndo& plan, const JournalledReport& entry, const KeptDirectory& folder,
               const Settings& settings, RecordFile& controlFile);
 
 // The report's old text as a dry run shows a rebuilt one: its own section
 // of the kept file (GT15: the whole file), each line ended by LF.
-std::string OldReportText(const JournalledReport& entry, const HostPlace& folder,
+std::string OldReportText(const JournalledReport& entry, const KeptDirectory& folder,
                           const Settings& settings);
 
 }  // namespace vantrel

@@ -2,6 +2,8 @@
 // section_restore.h).
 #include "undo/section_restore.h"
 
+#include <limits>
+
 #include "report/report_layout.h"
 #include "report/report_pass.h"
 #include "support/content_hash.h"
@@ -34,12 +36,13 @@ std::optional<ByteSpan> FindMessageSection(std::string_view file, int sectionNum
 
 std::optional<SectionPutBack> PlanSectionPutBack(const Settings& settings,
                                                  const JournalledReport& entry,
-                                                 const HostPlace& kept,
+                                                 const KeptDirectory& folder,
                                                  std::string_view messageDosName,
                                                  const std::string* planned) {
   if (!IsGt16(settings) || !entry.sections) return std::nullopt;
   const JournalledReport::Sections& journalled = *entry.sections;
-  const std::optional<std::string> old = ReadWholeFile(kept.host.str(), kept.dos.str());
+  const std::optional<std::string> old =
+      folder.Read(entry.keptFile, std::numeric_limits<std::uint64_t>::max(), "too large");
   if (!old || HashOf(*old) != entry.oldHash || journalled.oldStart > old->size() ||
       journalled.oldLength > old->size() - journalled.oldStart) {
     return std::nullopt;

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_place.h"
 #include "host/settings.h"
 #include "platform/files/kept_files.h"
 #include "report/report_keeper.h"
@@ -50,11 +49,12 @@ struct SectionPutBack {
 };
 
 // What an undo can do with report `entry`'s section in the message file
-// `messageDosName`, its old bytes in `kept`. A dry undo gives the bytes the
-// file would hold by then as `planned`, instead of reading it.
+// `messageDosName`, its old bytes in its kept file in `folder`. A dry undo
+// gives the bytes the file would hold by then as `planned`, instead of
+// reading it.
 std::optional<SectionPutBack> PlanSectionPutBack(const Settings& settings,
                                                  const JournalledReport& entry,
-                                                 const HostPlace& kept,
+                                                 const KeptDirectory& folder,
                                                  std::string_view messageDosName,
                                                  const std::string* planned = nullptr);
 

@@ -37,14 +37,9 @@ std::string UndidLine(const ReportUndo& plan, const JournalledReport& entry, Und
 
 // Gives back (or plans) each report of a run folder's journal, last first.
 // A ".partial" folder's reports given back before are passed over quietly.
-FolderUndo UndoFolder(const HostPlace& folder, const RunFolder& run, const Settings& settings,
-                      RecordFile& controlFile, UndoMode mode) {
+FolderUndo UndoFolder(const KeptDirectory& folder, const RunFolder& run, const Journal& journal,
+                      const Settings& settings, RecordFile& controlFile, UndoMode mode) {
   FolderUndo undo;
-  const HostPlace journalFile = folder.Child(kJournalName);
-  // A folder without a journal (a run stopped before it wrote one, or a
-  // removal stopped halfway) has nothing to give back.
-  const Journal journal =
-      ParseJournal(ReadWholeFile(journalFile.host.str(), journalFile.dos.str()).value_or(""));
   for (const int line : journal.unreadableLines) {
     undo.lines.notUndone.push_back("Not undone: " + std::string(kJournalName) + " line " +
                                    std::to_string(line) + " of " + run.name + " (unreadable)");
@@ -81,25 +76,63 @@ FolderUndo UndoFolder(const HostPlace& folder, const RunFolder& run, const Setti
 
 // After a real undo of a folder: removed when nothing of it is left to
 // undo, else kept as ".partial".
-void CloseFolder(const HostPlace& folder, const RunFolder& run, bool leftNothing) {
+void CloseFolder(const KeptDirectory& runs, const RunFolder& run, const RunFolderContents& contents,
+                 bool leftNothing) {
   if (leftNothing) {
-    RemoveRunFolder(folder);
+    RemoveRunFolder(runs, run.name, contents);
   } else if (!run.partial) {
-    RenameEntry(folder.host.str(), folder.host.str() + std::string(kPartialSuffix),
-                folder.dos.str());
+    runs.Rename(run.name, run.name + std::string(kPartialSuffix));
   }
+  runs.Flush();
+}
+
+// A folder holding what Vantrel did not write, or kept files its journal
+// does not list, is set aside as ".partial" (a dry run only says so);
+// false when nothing stands against undoing it.
+bool SetAside(const KeptDirectory& runs, const RunFolder& run, const RunFolderContents& contents,
+              UndoMode mode, std::vector<std::string>& lines) {
+  if (contents.foreign.empty() && contents.unlisted.empty()) return false;
+  const std::string partial = run.partial ? run.name : run.name + std::string(kPartialSuffix);
+  if (mode == UndoMode::kUndo && !run.partial) {
+    runs.Rename(run.name, partial);
+    runs.Flush();
+  }
+  for (const std::string& entry : contents.foreign) {
+    lines.push_back("Not undone: " + partial + " holds " + entry + ", which Vantrel did not write");
+  }
+  if (!contents.unlisted.empty()) lines.push_back(UnlistedFilesLine(run.name));
+  return true;
 }
 
 }  // namespace
 
 UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile, UndoMode mode) {
   UndoResult result;
-  const KeptRunsPlace place = KeptRunsPlaceOf(settings);
-  const std::vector<RunFolder> runs = RunFoldersAmong(NamesInDirectory(place.runs.host.str()));
+  const std::optional<KeptDirectory> place = OpenKeptRuns(settings, false);
+  std::vector<RunFolder> runs;
+  if (place) {
+    runs = RunFoldersIn(*place);
+    if (mode == UndoMode::kUndo) FinishRemovals(*place, runs);
+  }
   for (std::size_t i = runs.size(); i-- > 0;) {
     const RunFolder& run = runs[i];
-    const HostPlace folder = place.runs.Child(run.name);
-    FolderUndo undo = UndoFolder(folder, run, settings, controlFile, mode);
+    if (run.removed || !run.real) continue;
+    const std::optional<KeptDirectory> folder = place->Folder(run.name);
+    if (!folder) continue;  // no real folder (any more)
+    const RunFolderContents contents = LookInto(*folder);
+    // A ".partial" folder set aside before stays so, passed over quietly.
+    if (run.partial && (!contents.foreign.empty() || !contents.unlisted.empty())) continue;
+    if (SetAside(*place, run, contents, mode, result.notUndone)) return result;
+    if (contents.Empty()) {
+      // Nothing of it to give back: a run stopped before its first report is
+      // passed over for the run before; a ".partial" folder ends the undo
+      // as one retried in vain does.
+      if (mode == UndoMode::kUndo) RemoveRunFolder(*place, run.name, contents);
+      if (!run.partial) continue;
+      result.passedOver.push_back("Nothing more to undo in " + run.name);
+      return result;
+    }
+    FolderUndo undo = UndoFolder(*folder, run, contents.journal, settings, controlFile, mode);
     const bool gaveBack = !run.partial || undo.givenBackNow > 0;
     if (!gaveBack) result.passedOver.push_back("Nothing more to undo in " + run.name);
     // A ".partial" folder left with nothing to undo ends the undo too, as a
@@ -111,10 +144,7 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile, Undo
       undo.lines.passedOver = std::move(result.passedOver);
       result = std::move(undo.lines);
     }
-    if (mode == UndoMode::kUndo && taken) {
-      CloseFolder(folder, run, leftNothing);
-      FlushDirectory(place.runs.host.str(), place.runs.dos.str());
-    }
+    if (mode == UndoMode::kUndo && taken) CloseFolder(*place, run, contents, leftNothing);
     if (taken) return result;
   }
   result.nothingToUndo = true;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -102,6 +103,21 @@ struct OpenDirectory {
 bool CountOperation();
 int InjectedErrno();
 void CallOperationHook(std::string_view operation, const std::string& path);
+
+// Runs a counted call of the system: the injected failure, else the call,
+// retried on EINTR.
+template <typename Call>
+auto Counted(Call call) -> decltype(call()) {
+  if (CountOperation()) {
+    errno = InjectedErrno();
+    return -1;
+  }
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
 
 // The calls of the system, each counted once; a failing one returns -1 with
 // the errno the test chose. EINTR is retried inside.

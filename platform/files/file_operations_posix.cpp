@@ -16,20 +16,6 @@ namespace vantrel::file_operations {
 
 namespace {
 
-// Runs a counted call: the injected failure, else the call retried on EINTR.
-template <typename Call>
-auto Counted(Call call) -> decltype(call()) {
-  if (CountOperation()) {
-    errno = InjectedErrno();
-    return -1;
-  }
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 std::int64_t Nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }

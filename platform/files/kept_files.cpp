@@ -7,9 +7,9 @@
 #include <time.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/files/directory_walk.h"
-#include "platform/files/dos_names.h"
 #include "platform/files/file_operations.h"
 #include "platform/files/replacement_file.h"
 #include "platform/process/clock.h"
@@ -24,13 +24,7 @@ using ops::Descriptor;
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-// Opens for reading; -1 when there is no file to open.
-int OpenToRead(const std::string& hostPath, std::string_view dosName) {
-  const int fd = ops::Open(hostPath, O_RDONLY);
-  if (fd < 0 && !ops::IsCannotOpen(errno)) ops::StopFor(errno, false, "cannot open", dosName);
-  return fd;
-}
+constexpr std::string_view kNotRegular = "not a regular file";
 
 // Reads the whole file, handing each block to `take`.
 template <typename Take>
@@ -48,69 +42,197 @@ bool LinkRefused(int error) {
   return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
+// The stop for a directory that cannot be held: a link or another entry
+// where a real directory must be is refused (5), else the system's reason.
+[[noreturn]] void StopForDirectory(int error, std::string_view dosName) {
+  if (error == ELOOP) RuntimeErrorStopBecause(kAccessDenied, "cannot open", dosName, "a link");
+  if (error == ENOTDIR)
+    RuntimeErrorStopBecause(kAccessDenied, "cannot open", dosName, "not a directory");
+  ops::StopFor(error, false, "cannot open", dosName);
+}
+
 }  // namespace
 
-std::vector<std::string> NamesInDirectory(const std::string& hostDirectory) {
-  // A host path, not a DOS name: on Windows its drive letter is the real one.
-  std::vector<std::string> names;
-  ops::DirectoryListing listing(hostDirectory);
-  while (const std::string* name = listing.Next()) names.push_back(*name);
-  return names;
+// ---------------------------------------------------------------- directories
+
+KeptDirectory::KeptDirectory(ops::HeldDirectory held, std::string dosName)
+    : held_(std::move(held)), dosName_(std::move(dosName)) {}
+
+KeptDirectory::KeptDirectory(KeptDirectory&& other) noexcept
+    : held_(std::exchange(other.held_, {})), dosName_(std::move(other.dosName_)) {}
+
+KeptDirectory& KeptDirectory::operator=(KeptDirectory&& other) noexcept {
+  if (this != &other) {
+    ops::ReleaseDirectory(held_);
+    held_ = std::exchange(other.held_, {});
+    dosName_ = std::move(other.dosName_);
+  }
+  return *this;
 }
 
-bool CreateDirectory(const std::string& hostPath, std::string_view dosName) {
-  if (ops::MakeDirectory(hostPath) == 0) return true;
-  if (errno == EEXIST) return false;
-  const int error = errno;
-  RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
+KeptDirectory::~KeptDirectory() { ops::ReleaseDirectory(held_); }
+
+std::optional<KeptDirectory> KeptDirectory::Open(const std::string& hostPath, std::string dosName,
+                                                 bool create, bool* created) {
+  if (created != nullptr) *created = false;
+  ops::HeldDirectory held;
+  if (ops::HoldDirectory(hostPath, held) == 0) return KeptDirectory(std::move(held), dosName);
+  if (errno != ENOENT) StopForDirectory(errno, dosName);
+  if (!create) return std::nullopt;
+  if (ops::MakeDirectory(hostPath) == 0) {
+    if (created != nullptr) *created = true;
+    // The new directory is an entry of its parent.
+    const int error = ops::SyncDirectory(ops::ParentOf(hostPath));
+    if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
+  } else if (errno != EEXIST) {
+    const int error = errno;
+    RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
+  }
+  if (ops::HoldDirectory(hostPath, held) != 0) StopForDirectory(errno, dosName);
+  return KeptDirectory(std::move(held), dosName);
 }
 
-KeptFile KeepFile(const std::string& from, const std::string& to, std::uint64_t readHash,
-                  std::string_view dosName) {
-  KeptFile kept;
+std::optional<KeptDirectory> KeptDirectory::Folder(std::string_view name) const {
+  ops::HeldDirectory held;
+  if (ops::HoldDirectoryAt(held_, name, held) == 0) {
+    return KeptDirectory(std::move(held), DosNameOf(name));
+  }
+  if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::nullopt;
+  ops::StopFor(errno, false, "cannot open", DosNameOf(name));
+}
+
+std::optional<KeptDirectory> KeptDirectory::NewFolder(std::string_view name) const {
+  if (ops::MakeDirectoryAt(held_, name) != 0) {
+    if (errno == EEXIST) return std::nullopt;
+    ops::StopFor(errno, true, "cannot create", DosNameOf(name));
+  }
+  ops::HeldDirectory held;
+  if (ops::HoldDirectoryAt(held_, name, held) != 0) StopForDirectory(errno, DosNameOf(name));
+  return KeptDirectory(std::move(held), DosNameOf(name));
+}
+
+std::vector<ListedEntry> KeptDirectory::Entries() const {
+  std::vector<ListedEntry> entries;
+  if (ops::ListEntries(held_, entries) != 0) ops::StopFor(errno, false, "cannot read", dosName_);
+  return entries;
+}
+
+std::string KeptDirectory::DosNameOf(std::string_view name) const {
+  return dosName_ + "\\" + std::string(name);
+}
+
+std::string KeptDirectory::HostPathOf(std::string_view name) const {
+  return held_.path + "/" + std::string(name);
+}
+
+// ---------------------------------------------------------------- files in it
+
+bool KeptDirectory::Keep(const std::string& from, std::string_view name) const {
   // The file is linked from the directory the replace works in, reached
   // from inside the drives as it was (the same descriptor within a run).
   const ops::WalkedEntry place = ops::WalkTo(from, ops::MappedRoots(), true);
   if (place.outside) {
-    RuntimeErrorStopBecause(kAccessDenied, "cannot create", dosName, ops::kOutsideDrives);
+    RuntimeErrorStopBecause(kAccessDenied, "cannot create", DosNameOf(name), ops::kOutsideDrives);
   }
-  if (place.error != 0) ops::StopFor(place.error, false, "cannot open", dosName);
-  if (ops::LinkToPath(*place.directory, place.name, to) == 0) {
-    kept.hash = readHash;
-    return kept;
-  }
-  if (!LinkRefused(errno)) ops::StopFor(errno, true, "cannot create", dosName);
+  if (place.error != 0) ops::StopFor(place.error, false, "cannot open", DosNameOf(name));
+  if (ops::LinkInto(*place.directory, place.name, held_, name) == 0) return false;
+  if (!LinkRefused(errno)) ops::StopFor(errno, true, "cannot create", DosNameOf(name));
 
-  Descriptor source(OpenToRead(from, dosName));
-  if (!source.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
-  Descriptor copy(ops::CreateNew(to, 0600));
-  if (!copy.IsOpen()) ops::StopFor(errno, true, "cannot create", dosName);
-  ContentHash hash;
-  ReadBlocks(source.get(), dosName, [&](std::string_view bytes) {
-    hash.Add(bytes);
+  struct stat info {};
+  Descriptor source(
+      ops::OpenWithoutWaiting(from, O_RDONLY, 0, info, "cannot open", DosNameOf(name)));
+  if (!source.IsOpen()) ops::StopFor(errno, false, "cannot open", DosNameOf(name));
+  Descriptor copy(ops::OpenAt(held_, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+  if (!copy.IsOpen()) ops::StopFor(errno, true, "cannot create", DosNameOf(name));
+  ReadBlocks(source.get(), DosNameOf(name), [&](std::string_view bytes) {
     if (!ops::WriteAll(copy.get(), bytes.data(), bytes.size())) {
-      ops::StopFor(errno, true, "cannot write", dosName);
+      ops::StopFor(errno, true, "cannot write", DosNameOf(name));
     }
   });
-  kept.copied = true;
-  kept.hash = hash.value();
-  return kept;
+  if (ops::Sync(copy.get()) != 0) ops::StopFor(errno, true, "cannot write", DosNameOf(name));
+  return true;
 }
 
-std::optional<std::uint64_t> HashOfFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file(OpenToRead(hostPath, dosName));
+int KeptDirectory::OpenEntry(std::string_view name, struct stat& info) const {
+  Descriptor file(ops::OpenAt(held_, name, O_RDONLY));
+  if (!file.IsOpen()) {
+    if (errno == ENOENT) return -1;
+    if (errno == ELOOP)
+      RuntimeErrorStopBecause(kAccessDenied, "cannot open", DosNameOf(name), kNotRegular);
+    ops::StopFor(errno, false, "cannot open", DosNameOf(name));
+  }
+  if (ops::Status(file.get(), info) != 0)
+    ops::StopFor(errno, false, "cannot open", DosNameOf(name));
+  if (!S_ISREG(info.st_mode)) {
+    RuntimeErrorStopBecause(kAccessDenied, "cannot open", DosNameOf(name), kNotRegular);
+  }
+  return file.Release();
+}
+
+std::optional<std::string> KeptDirectory::Read(std::string_view name, std::uint64_t limit,
+                                               std::string_view tooLarge) const {
+  struct stat info {};
+  Descriptor file(OpenEntry(name, info));
+  if (!file.IsOpen()) return std::nullopt;
+  const auto tooBig = [&](std::uint64_t size) {
+    if (size > limit)
+      RuntimeErrorStopBecause(kDiskReadError, "cannot read", DosNameOf(name), tooLarge);
+  };
+  tooBig(static_cast<std::uint64_t>(info.st_size));
+  std::string contents;
+  ReadBlocks(file.get(), DosNameOf(name), [&](std::string_view bytes) {
+    contents.append(bytes);
+    tooBig(contents.size());
+  });
+  return contents;
+}
+
+std::optional<std::uint64_t> KeptDirectory::HashOf(std::string_view name) const {
+  struct stat info {};
+  Descriptor file(OpenEntry(name, info));
   if (!file.IsOpen()) return std::nullopt;
   ContentHash hash;
-  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { hash.Add(bytes); });
+  ReadBlocks(file.get(), DosNameOf(name), [&](std::string_view bytes) { hash.Add(bytes); });
   return hash.value();
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file(OpenToRead(hostPath, dosName));
-  if (!file.IsOpen()) return std::nullopt;
-  std::string contents;
-  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { contents.append(bytes); });
-  return contents;
+bool KeptDirectory::IsSameFile(std::string_view name, const std::string& hostPath) const {
+  struct stat kept {
+  }, there{};
+  Descriptor file(OpenEntry(name, kept));
+  if (!file.IsOpen() || ops::PathStatus(hostPath, there) != 0) return false;
+  return kept.st_dev == there.st_dev && kept.st_ino == there.st_ino;
+}
+
+AppendFile KeptDirectory::NewAppendFile(std::string_view name) const {
+  const int fd = ops::OpenAt(held_, name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    RuntimeErrorStop(ops::OpenFailureCode(error, HostPathOf(name), true), "cannot create",
+                     DosNameOf(name), error);
+  }
+  return AppendFile(fd, DosNameOf(name));
+}
+
+void KeptDirectory::Remove(std::string_view name) const {
+  if (ops::UnlinkAt(held_, name, false) != 0 && errno != ENOENT) {
+    ops::StopFor(errno, true, "cannot delete", DosNameOf(name));
+  }
+}
+
+void KeptDirectory::RemoveFolder(std::string_view name) const {
+  if (ops::UnlinkAt(held_, name, true) != 0 && errno != ENOENT) {
+    ops::StopFor(errno, true, "cannot delete", DosNameOf(name));
+  }
+}
+
+void KeptDirectory::Rename(std::string_view from, std::string_view to) const {
+  if (ops::RenameAt(held_, from, to) != 0)
+    ops::StopFor(errno, true, "cannot rename", DosNameOf(from));
+}
+
+void KeptDirectory::Flush() const {
+  if (ops::SyncHeldDirectory(held_) != 0) ops::StopFor(errno, true, "cannot write", dosName_);
 }
 
 // ---------------------------------------------------------------- appending
@@ -120,21 +242,13 @@ struct AppendFile::State {
   Descriptor file;
 };
 
-AppendFile::AppendFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AppendFile::AppendFile(int fd, std::string dosName) : state_(std::make_unique<State>()) {
+  state_->dosName = std::move(dosName);
+  state_->file = Descriptor(fd);
+}
 AppendFile::AppendFile(AppendFile&&) noexcept = default;
 AppendFile& AppendFile::operator=(AppendFile&&) noexcept = default;
 AppendFile::~AppendFile() = default;
-
-AppendFile AppendFile::Create(const std::string& hostPath, std::string_view dosName) {
-  auto state = std::make_unique<State>();
-  state->dosName = dosName;
-  state->file = Descriptor(ops::CreateNew(hostPath, 0666));
-  if (!state->file.IsOpen()) {
-    const int error = errno;
-    RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
-  }
-  return AppendFile(std::move(state));
-}
 
 void AppendFile::Append(std::string_view bytes) {
   if (!ops::WriteAll(state_->file.get(), bytes.data(), bytes.size())) {
@@ -143,52 +257,40 @@ void AppendFile::Append(std::string_view bytes) {
 }
 
 void AppendFile::Flush() {
-  if (ops::Sync(state_->file.get()) != 0) {
+  if (ops::SyncData(state_->file.get()) != 0) {
     ops::StopFor(errno, true, "cannot write", state_->dosName);
   }
 }
 
-// ---------------------------------------------------------------- flushing, removing
+// ---------------------------------------------------------------- giving back
 
-void FlushFile(const std::string& hostPath, std::string_view dosName) {
-  Descriptor file(ops::Open(hostPath, O_RDONLY));
-  if (!file.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
-  if (ops::Sync(file.get()) != 0) ops::StopFor(errno, true, "cannot write", dosName);
-}
-
-void FlushDirectory(const std::string& hostPath, std::string_view dosName) {
-  // Some file systems cannot flush a directory, and Windows none; what was
-  // done stands there.
-  const int error = ops::SyncDirectory(hostPath);
-  if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
-}
-
-void RemoveFile(const std::string& hostPath, std::string_view dosName) {
-  if (ops::Unlink(hostPath) != 0 && errno != ENOENT) {
-    ops::StopFor(errno, true, "cannot delete", dosName);
-  }
-}
-
-void RemoveFolder(const std::string& hostPath, std::string_view dosName) {
-  for (const std::string& name : NamesInDirectory(hostPath)) {
-    RemoveFile(hostPath + "/" + name, dosName);
-  }
-  if (ops::RemoveDirectory(hostPath) != 0 && errno != ENOENT) {
-    ops::StopFor(errno, true, "cannot delete", dosName);
-  }
-}
-
-void RenameEntry(const std::string& from, const std::string& to, std::string_view dosName) {
-  if (ops::Rename(from, to) != 0) ops::StopFor(errno, true, "cannot rename", dosName);
-}
-
-void ReplaceWithCopyOf(const std::string& keptPath, std::string_view dosName,
-                       std::string_view linkRoot) {
-  Descriptor kept(OpenToRead(keptPath, dosName));
-  if (!kept.IsOpen()) ops::StopFor(errno, false, "cannot open", dosName);
+bool KeptDirectory::GiveBack(std::string_view name, std::string_view dosName,
+                             std::string_view linkRoot, const FileIdentity& expected) const {
+  struct stat info {};
+  Descriptor kept(OpenEntry(name, info));
+  if (!kept.IsOpen()) ops::StopFor(ENOENT, false, "cannot open", DosNameOf(name));
   ReplacementFile writer = ReplacementFile::Create(dosName, linkRoot);
-  ReadBlocks(kept.get(), dosName, [&](std::string_view bytes) { writer.WriteBytes(bytes); });
-  writer.Commit();
+  ReadBlocks(kept.get(), DosNameOf(name),
+             [&](std::string_view bytes) { writer.WriteBytes(bytes); });
+  writer.Prepare();
+  // Tested once here and again at the swap or just before the rename.
+  if (!writer.StillReplaces(expected) || !writer.Commit(&expected)) {
+    writer.Abandon();
+    return false;
+  }
+  return true;
+}
+
+std::optional<FingerprintedFile> FingerprintOf(std::string_view dosName) {
+  struct stat info {};
+  Descriptor file = ops::OpenForReading(dosName, true, nullptr, &info);
+  if (!file.IsOpen()) return std::nullopt;
+  FingerprintedFile fingerprint;
+  fingerprint.identity = ops::IdentityOf(info);
+  ContentHash hash;
+  ReadBlocks(file.get(), dosName, [&](std::string_view bytes) { hash.Add(bytes); });
+  fingerprint.hash = hash.value();
+  return fingerprint;
 }
 
 std::optional<FileVersion> ReadFileVersion(std::string_view dosName) {
@@ -206,11 +308,10 @@ bool ReplaceUnlessChanged(const FileVersion& read, std::string_view bytes, std::
   ReplacementFile writer = ReplacementFile::Create(dosName, linkRoot, read.hostPath);
   writer.WriteBytes(bytes);
   writer.Prepare();
-  if (!writer.StillReplaces(read.identity)) {
+  if (!writer.StillReplaces(read.identity) || !writer.Commit(&read.identity)) {
     writer.Abandon();
     return false;
   }
-  writer.Commit();
   return true;
 }
 

@@ -1,13 +1,17 @@
 // Whole runs of `vantrel --undo` after normal runs: every file and record
 // back byte for byte (GT15, and GT16 with two reports in one file), a
 // report changed after the run left with its line, the keep limit, a dry
-// run keeping nothing, and the usage error.
+// run keeping nothing, the usage error; a VANTREL.OLD planted as a link
+// refused before the first replace, and a run that stopped before its first
+// replace leaving nothing to undo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/files/fault_injection.h"
+#include "platform/process/program_end.h"
 #include "tests/app/hostile_host.h"
 #include "tests/testing/windows_skips.h"
 
@@ -163,6 +167,55 @@ TEST(UndoRun, WithSetupIsAUsageError) {
     EXPECT_NE(run.error, "") << arguments[0] << ' ' << arguments[1];
     EXPECT_EQ(Take(tree), before) << arguments[0] << ' ' << arguments[1];
   }
+}
+
+TEST(UndoRun, AVantrelOldThatIsALinkEndsTheRunBeforeItsFirstReplace) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+  TempTree tree;
+  WriteHost(tree);
+  tree.MakeDirectory("ELSEWHERE");
+  const Snapshot before = Take(tree);
+  fs::create_symlink(tree.Path("ELSEWHERE"), tree.Path("c/MSGS/VANTREL.OLD"));
+  const RunResult run = RunOn(tree, kGtPath);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.error, "Runtime error 5: cannot open C:\\MSGS\\VANTREL.OLD (a link)\n");
+  fs::remove(tree.Path("c/MSGS/VANTREL.OLD"));
+  EXPECT_EQ(Take(tree), before);
+}
+
+TEST(UndoRun, ARunStoppedBeforeItsFirstReplaceLeavesTheRunBeforeToUndo) {
+  TempTree tree;
+  WriteHost(tree);
+  const Snapshot before = Take(tree);
+  ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
+  // A second run with a new report, stopped at the rename of its message.
+  tree.Write("c/MSGS/MESSAGE.CTL", tree.Read("c/MSGS/MESSAGE.CTL") + ReportRecord(10));
+  tree.Write("c/MSGS/GTMSGS/00010.MSG", Dos(kReport));
+  const std::string message = tree.Path("c/MSGS/GTMSGS/00010.MSG");
+  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (operation == "rename" && path == message) {
+      RuntimeErrorStop(kDiskWriteError, "cannot replace", "C:\\MSGS\\GTMSGS\\00010.MSG");
+    }
+  });
+  const RunResult stopped = RunOn(tree, kGtPath);
+  SetFileOperationHookForTesting({});
+  ASSERT_EQ(stopped.exitCode, 101) << stopped.error;
+  EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00010.MSG"), Dos(kReport));
+  ASSERT_EQ(KeptRuns(tree).size(), 1u);
+
+  const RunResult undo = RunOn(tree, kGtPath, {"--undo", "--verbose"});
+  EXPECT_EQ(undo.exitCode, 0) << undo.error;
+  EXPECT_EQ(undo.output, "Undid 00001.MSG, message 1\n1 report undone, 0 not undone\n");
+  // The first run undone; the stopped run's report still as the host wrote it.
+  Snapshot now = WithoutKeptRuns(Take(tree));
+  EXPECT_EQ(now["c/MSGS/MESSAGE.CTL"].bytes,
+            before.at("c/MSGS/MESSAGE.CTL").bytes + ReportRecord(10));
+  now.erase("c/MSGS/MESSAGE.CTL");
+  now.erase("c/MSGS/GTMSGS/00010.MSG");
+  Snapshot expected = before;
+  expected.erase("c/MSGS/MESSAGE.CTL");
+  EXPECT_EQ(now, expected);
+  EXPECT_TRUE(KeptRuns(tree).empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #     nothing outside the drives;
 #   - a MESSAGE.CTL replaced under a run stops it before its next record
 #     write;
+#   - a line the host appends to a message file while an undo gives it back
+#     stays: the file is left "changed since";
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
 #     removes the temporary file, leaves the message as it was, says how
 #     many reports were rewritten (or undone) before the stop and still
@@ -203,6 +205,28 @@ if wait_for 100 "$tree/release.held"; then
     fail "swapped: the report in the directory opened was not rewritten"
 else
   fail "swapped: the run was never held"
+fi
+
+# --- The host appends while an undo works ------------------------------------
+tree=$scratch/undo-appends
+make_tree "$tree"
+run "$tree"
+[ "$status" = 0 ] || fail "undo appends: the run ended with $status: $(cat "$tree/stderr2")"
+start "$tree" check:00001.MSG --undo
+if wait_for 100 "$tree/release.held"; then
+  printf 'Appended by the host\r\n' >>"$tree/c/MSGS/GTMSGS/00001.MSG"
+  cp "$tree/c/MSGS/GTMSGS/00001.MSG" "$tree/appended"
+  touch "$tree/release"
+  ended=0
+  wait "$run_pid" || ended=$?
+  [ "$ended" = 1 ] || fail "undo appends: the undo ended with $ended: $(cat "$tree/stderr")"
+  [ "$(cat "$tree/stderr")" = "Not undone: 00001.MSG, message 1 (changed since)" ] ||
+    fail "undo appends: the undo said: $(cat "$tree/stderr")"
+  cmp -s "$tree/appended" "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+    fail "undo appends: the line the host appended is lost"
+  [ -z "$(leftovers "$tree")" ] || fail "undo appends: temporary file left: $(leftovers "$tree")"
+else
+  fail "undo appends: the undo was never held"
 fi
 
 # --- A signal just before the rename -----------------------------------------

@@ -157,7 +157,13 @@ while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
   # The clean run, then what the killed one replaced, undone.
   run_vantrel "$tree" wait --undo
   if [ -n "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 1)" ]; then
-    run_vantrel "$tree" wait --undo
+    # A kill before the killed run's first journal line leaves its folder
+    # without entries: the undo removes it and finds nothing to undo.
+    run_vantrel "$tree" background --undo
+    undone=0
+    wait "$run_pid" || undone=$?
+    [ "$undone" -eq 0 ] || [ "$(cat "$tree/stderr")" = "Nothing to undo" ] ||
+      fail "undoing the killed run ended with $undone: $(cat "$tree/stderr")"
   fi
   [ -z "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 1)" ] ||
     fail "kept runs left after undoing both runs: $(ls "$tree/c/MSGS/VANTREL.OLD")"

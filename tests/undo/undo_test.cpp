@@ -1,14 +1,22 @@
 // Undoing the newest kept run: every file and record back byte for byte
 // (several reports in one file, the host's later change to another byte of
-// a record kept), a report changed since left with its line, a stop at
-// every file operation finished by undoing again, and nothing to undo.
+// a record kept), a report changed since (or during the undo) left with its
+// line, a stop at every file operation finished by undoing again, nothing
+// to undo; and planted or damaged run folders: set aside when they hold
+// what Vantrel did not write or kept files their journal does not list,
+// passed over when they hold no entry or are no real folder, refused at
+// once for a journal or kept file that is no regular file.
 #include "undo/undo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/files/fault_injection.h"
 #include "platform/files/record_file.h"
 #include "platform/process/program_end.h"
+#include "tests/testing/windows_skips.h"
 #include "tests/undo/undo_host.h"
 
 namespace vantrel {
@@ -37,7 +45,7 @@ void OldBaseThenRun(const UndoHost& host, std::string_view stamp = "20261222-043
   host.Rewrite(keeping, "00001.MES", 0, "1 new A\r\n");
   host.Rewrite(keeping, "00002.MES", 3, "2 new\r\n");
   host.Rewrite(keeping, "00001.MES", 2, "1 new A and C\r\n");
-  keeping.Flush();
+  keeping.Finish(false);
 }
 
 UndoResult Undo(const UndoHost& host) {
@@ -110,7 +118,7 @@ TEST(Undo, LeavesAReportChangedSinceWithItsLineAndGoesOnWithTheRunBefore) {
     KeptOriginals keeping(host.settings, 7, "20261222-043000");
     host.Rewrite(keeping, "00001.MES", 0, "00001 again\r\n");
     host.Rewrite(keeping, "00002.MES", 3, "2 newer\r\n");
-    keeping.Flush();
+    keeping.Finish(false);
     c.apply(host);
     const std::string changedControl = host.Control();
     const bool fileGone = !host.tree.Exists("MSGS/GTMSGS/00002.MES");
@@ -207,6 +215,173 @@ TEST(Undo, NothingToUndoWithoutAKeptRun) {
   EXPECT_TRUE(result.notUndone.empty());
   EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"OTHER"});
   EXPECT_TRUE(Undo(host).nothingToUndo);
+}
+
+const std::string kRun = "MSGS/VANTREL.OLD/000001-20261222-043000/";
+
+TEST(Undo, LeavesAFileTheHostChangesDuringTheUndo) {
+  UndoHost host;
+  OldBaseThenRun(host);
+  const std::string message = host.tree.Path("MSGS/GTMSGS/00002.MES");
+  // The host appends just before the undo's last look at the file.
+  bool written = false;
+  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (operation == "check" && path == message && !written) {
+      written = true;
+      host.WriteMessage("00002.MES", host.Message("00002.MES") + "the host's line\r\n");
+    }
+  });
+  const UndoResult result = Undo(host);
+  SetFileOperationHookForTesting({});
+  EXPECT_EQ(result.notUndone,
+            std::vector<std::string>{"Not undone: 00002.MES, message 11 (changed since)"});
+  EXPECT_EQ(host.Message("00002.MES"), "2 new\r\nthe host's line\r\n");
+  EXPECT_EQ(host.Message("00001.MES"), kOld1);
+  EXPECT_EQ(host.tree.Names("MSGS/GTMSGS"), (std::vector<std::string>{"00001.MES", "00002.MES"}));
+}
+
+TEST(Undo, SetsAsideARunFolderHoldingWhatItCannotAccountFor) {
+  const std::string unlisted =
+      "Kept run 000001-20261222-043000 holds files its journal does not list: renamed "
+      "000001-20261222-043000.partial";
+  struct Case {
+    const char* planted;
+    void (*plant)(const UndoHost&);
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a directory",
+       [](const UndoHost& h) { h.tree.MakeDirectory(kRun + "SUB"); },
+       {"Not undone: 000001-20261222-043000.partial holds SUB, which Vantrel did not write"}},
+      {"a file of another name",
+       [](const UndoHost& h) { h.tree.Write(kRun + "NOTES.TXT", "n"); },
+       {"Not undone: 000001-20261222-043000.partial holds NOTES.TXT, which Vantrel did not "
+        "write"}},
+      {"a kept file the journal does not list",
+       [](const UndoHost& h) { h.tree.Write(kRun + "000009-00002.MES", "x"); },
+       {unlisted}},
+      {"the journal empty",
+       [](const UndoHost& h) { h.tree.Write(kRun + "JOURNAL.TXT", ""); },
+       {unlisted}},
+      {"the journal only its header",
+       [](const UndoHost& h) { h.tree.Write(kRun + "JOURNAL.TXT", JournalHeader()); },
+       {unlisted}},
+      {"the journal gone",
+       [](const UndoHost& h) { std::filesystem::remove(h.tree.Path(kRun + "JOURNAL.TXT")); },
+       {unlisted}},
+  };
+  for (const Case& c : cases) {
+    UndoHost host;
+    OldBaseThenRun(host);
+    c.plant(host);
+    const std::string control = host.Control();
+    const std::string message1 = host.Message("00001.MES");
+    const std::vector<std::string> kept = host.tree.Names(kRun);
+
+    const UndoResult result = Undo(host);
+    EXPECT_FALSE(result.nothingToUndo) << c.planted;
+    EXPECT_EQ(result.notUndone, c.lines) << c.planted;
+    EXPECT_TRUE(result.undid.empty()) << c.planted;
+    EXPECT_EQ(host.Control(), control) << c.planted;
+    EXPECT_EQ(host.Message("00001.MES"), message1) << c.planted;
+    EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"000001-20261222-043000.partial"})
+        << c.planted;
+    EXPECT_EQ(host.tree.Names("MSGS/VANTREL.OLD/000001-20261222-043000.partial"), kept)
+        << c.planted;
+  }
+}
+
+TEST(Undo, PassesOverARunFolderWithoutEntries) {
+  struct Case {
+    const char* folder;
+    void (*make)(const UndoHost&);
+  };
+  const std::string empty = "MSGS/VANTREL.OLD/000002-20261223-043000/";
+  const Case cases[] = {
+      {"nothing in it",
+       [](const UndoHost& h) { h.tree.MakeDirectory("MSGS/VANTREL.OLD/000002-20261223-043000"); }},
+      {"an empty journal",
+       [](const UndoHost& h) {
+         h.tree.Write("MSGS/VANTREL.OLD/000002-20261223-043000/JOURNAL.TXT", "");
+       }},
+      {"a journal of its header only",
+       [](const UndoHost& h) {
+         h.tree.Write("MSGS/VANTREL.OLD/000002-20261223-043000/JOURNAL.TXT", JournalHeader());
+       }},
+  };
+  for (const Case& c : cases) {
+    UndoHost host;
+    OldBaseThenRun(host);
+    c.make(host);
+    const UndoResult result = Undo(host);
+    EXPECT_EQ(result.undid.size(), 3u) << c.folder;
+    EXPECT_TRUE(result.notUndone.empty()) << c.folder;
+    ExpectOldBase(host);
+    EXPECT_TRUE(host.KeptRuns().empty()) << c.folder;
+  }
+  UndoHost host;
+  host.WriteControl(OldControl());
+  host.tree.MakeDirectory(empty);
+  EXPECT_TRUE(Undo(host).nothingToUndo);
+}
+
+TEST(Undo, NeverFollowsALinkPlantedAsTheNewestRun) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+  UndoHost host;
+  OldBaseThenRun(host);
+  host.tree.Write("ELSEWHERE/JOURNAL.TXT", JournalHeader());
+  host.tree.Write("ELSEWHERE/000001-00001.MES", "not ours\r\n");
+  std::filesystem::create_symlink(host.tree.Path("ELSEWHERE"),
+                                  host.tree.Path("MSGS/VANTREL.OLD/000009-20261223-043000"));
+  EXPECT_EQ(Undo(host).undid.size(), 3u);
+  ExpectOldBase(host);
+  EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"000009-20261223-043000"});
+  EXPECT_EQ(host.tree.Names("ELSEWHERE"),
+            (std::vector<std::string>{"000001-00001.MES", "JOURNAL.TXT"}));
+}
+
+TEST(Undo, EndsAtOnceOnAJournalOrKeptFileThatIsNoRegularFile) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoFifos);
+#ifndef _WIN32
+  struct Case {
+    const char* name;
+    bool link;  // else a FIFO
+  };
+  const Case cases[] = {
+      {"JOURNAL.TXT", false},
+      {"000002-00002.MES", false},
+      {"JOURNAL.TXT", true},
+      {"000002-00002.MES", true},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = std::string(c.name) + (c.link ? " as a link" : " as a FIFO");
+    UndoHost host;
+    OldBaseThenRun(host);
+    const std::string path = host.tree.Path(kRun + c.name);
+    std::filesystem::remove(path);
+    if (c.link) {
+      std::filesystem::create_symlink(host.tree.Path("MSGS/GTMSGS/00002.MES"), path);
+    } else {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << shown;
+    }
+    const auto end = EndOf([&] { Undo(host); });
+    ASSERT_TRUE(end) << shown;
+    EXPECT_EQ(end->exitCode, 5) << shown;
+    EXPECT_TRUE(end->line.ends_with(std::string(c.name) + " (not a regular file)"))
+        << shown << ": " << end->line;
+  }
+#endif
+}
+
+TEST(Undo, RefusesAJournalAbove64MiB) {
+  UndoHost host;
+  OldBaseThenRun(host);
+  std::filesystem::resize_file(host.tree.Path(kRun + "JOURNAL.TXT"), kJournalLimit + 1);
+  const auto end = EndOf([&] { Undo(host); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exitCode, 100);
+  EXPECT_TRUE(end->line.ends_with("JOURNAL.TXT (journal too large)")) << end->line;
+  EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"000001-20261222-043000"});
 }
 
 }  // namespace

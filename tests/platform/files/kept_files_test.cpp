@@ -1,6 +1,9 @@
-// Keeping a file for undo: a hard link where the file system allows one, a
-// copy where it refuses (another file system), the run-time error stop for
-// any other failure; and the safe replace that puts kept bytes back.
+// The directories of the kept originals and the files in them: a real
+// directory only (a link, a file, a FIFO refused at once), a failed listing
+// an error, keeping a file by hard link where the file system allows one
+// and by copy where it refuses, the run-time error stop for any other
+// failure, and the safe replace that puts kept bytes back only over the
+// version it looked at.
 #include "platform/files/kept_files.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +32,109 @@ ino_t InodeOf(const std::string& path) {
   return info.st_ino;
 }
 
+KeptDirectory OpenRun(const TempTree& tree) {
+  return *KeptDirectory::Open(tree.Path("RUN"), "C:\\OLD\\RUN", true);
+}
+
+TEST(KeptDirectory, IsARealDirectoryOrNone) {
+  TempTree tree;
+  EXPECT_FALSE(KeptDirectory::Open(tree.Path("OLD"), "C:\\OLD"));
+  bool created = false;
+  EXPECT_TRUE(KeptDirectory::Open(tree.Path("OLD"), "C:\\OLD", true, &created));
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(KeptDirectory::Open(tree.Path("OLD"), "C:\\OLD", true, &created));
+  EXPECT_FALSE(created);
+
+  tree.Write("FILE", "not a directory\r\n");
+  const auto end = EndOf([&] { KeptDirectory::Open(tree.Path("FILE"), "C:\\FILE", true); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->line, "Runtime error 5: cannot open C:\\FILE (not a directory)");
+}
+
+TEST(KeptDirectory, NeverFollowsALink) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+  TempTree tree;
+  tree.Write("ELSEWHERE/SECRET", "not ours\r\n");
+  std::filesystem::create_symlink("ELSEWHERE", tree.Path("OLD"));
+  const auto end = EndOf([&] { KeptDirectory::Open(tree.Path("OLD"), "C:\\OLD", true); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->line, "Runtime error 5: cannot open C:\\OLD (a link)");
+
+  tree.MakeDirectory("REAL");
+  std::filesystem::create_symlink("../ELSEWHERE", tree.Path("REAL/000001-20261222-043000"));
+  const KeptDirectory real = *KeptDirectory::Open(tree.Path("REAL"), "C:\\REAL");
+  EXPECT_FALSE(real.Folder("000001-20261222-043000"));
+  const std::vector<ListedEntry> entries = real.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, EntryKind::kLink);
+  EXPECT_EQ(tree.Names("ELSEWHERE"), std::vector<std::string>{"SECRET"});
+}
+
+TEST(KeptDirectory, AFailedListingIsAnErrorWithItsReason) {
+  TempTree tree;
+  const KeptDirectory run = OpenRun(tree);
+  ResetFileOperationCount();
+  FailFileOperationForTesting(1);
+  const auto end = EndOf([&] { run.Entries(); });
+  FailFileOperationForTesting(0);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->line, "Runtime error 100: cannot read C:\\OLD\\RUN (Input/output error)");
+}
+
+TEST(KeptDirectory, RefusesAKeptFileThatIsNoRegularFileAtOnce) {
+  TempTree tree;
+  const KeptDirectory run = OpenRun(tree);
+  tree.MakeDirectory("RUN/000001-00001.MES");
+  struct Case {
+    const char* what;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"read", [&] { run.Read("000001-00001.MES", 100, "too large"); }},
+      {"fingerprinted", [&] { run.HashOf("000001-00001.MES"); }},
+  };
+  for (const Case& c : cases) {
+    const auto end = EndOf(c.read);
+    ASSERT_TRUE(end) << c.what;
+    EXPECT_EQ(end->line,
+              "Runtime error 5: cannot open C:\\OLD\\RUN\\000001-00001.MES (not a regular file)")
+        << c.what;
+  }
+#ifndef _WIN32
+  // A FIFO would wait for a writer for ever; a link is never followed.
+  ASSERT_EQ(mkfifo(tree.Path("RUN/JOURNAL.TXT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("../FILE", tree.Path("RUN/000002-00001.MES"));
+  tree.Write("FILE", kOldBytes);
+  for (const char* name : {"JOURNAL.TXT", "000002-00001.MES"}) {
+    const auto end = EndOf([&] { run.Read(name, 100, "too large"); });
+    ASSERT_TRUE(end) << name;
+    EXPECT_EQ(end->line, "Runtime error 5: cannot open C:\\OLD\\RUN\\" + std::string(name) +
+                             " (not a regular file)");
+  }
+#endif
+}
+
+TEST(KeptDirectory, ReadsAFileUpToItsLimit) {
+  TempTree tree;
+  const KeptDirectory run = OpenRun(tree);
+  tree.Write("RUN/JOURNAL.TXT", kOldBytes);
+  EXPECT_EQ(run.Read("JOURNAL.TXT", kOldBytes.size(), "too large"), kOldBytes);
+  EXPECT_EQ(run.HashOf("JOURNAL.TXT"), HashOf(kOldBytes));
+  EXPECT_FALSE(run.Read("NONE", 100, "too large"));
+  const auto end =
+      EndOf([&] { run.Read("JOURNAL.TXT", kOldBytes.size() - 1, "journal too large"); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exitCode, 100);
+  EXPECT_EQ(end->line,
+            "Runtime error 100: cannot read C:\\OLD\\RUN\\JOURNAL.TXT (journal too large)");
+}
+
 TEST(KeepFile, LinksTheFileWhereTheFileSystemAllows) {
   TempTree tree;
   tree.Write("GTMSGS/00001.MES", kOldBytes);
-  tree.MakeDirectory("RUN");
-  const KeptFile kept =
-      KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), 42, "RUN");
-  EXPECT_FALSE(kept.copied);
-  EXPECT_EQ(kept.hash, 42u);  // as the caller read the file
+  EXPECT_FALSE(OpenRun(tree).Keep(tree.Path("GTMSGS/00001.MES"), "1-00001.MES"));
   EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/00001.MES")));
+  EXPECT_TRUE(OpenRun(tree).IsSameFile("1-00001.MES", tree.Path("GTMSGS/00001.MES")));
 }
 
 TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
@@ -45,8 +142,7 @@ TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
   TempTree tree;
   tree.Write("GTMSGS/REAL.MES", kOldBytes);
   std::filesystem::create_symlink("REAL.MES", tree.Path("GTMSGS/00001.MES"));
-  tree.MakeDirectory("RUN");
-  KeepFile(tree.Path("GTMSGS/00001.MES"), tree.Path("RUN/1-00001.MES"), 42, "RUN");
+  OpenRun(tree).Keep(tree.Path("GTMSGS/00001.MES"), "1-00001.MES");
   EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/REAL.MES")));
   EXPECT_FALSE(std::filesystem::is_symlink(tree.Path("RUN/1-00001.MES")));
 }
@@ -64,10 +160,9 @@ TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
   }
   std::string other = "/dev/shm/vantrel-kept-XXXXXX";
   ASSERT_NE(mkdtemp(other.data()), nullptr);
-  const KeptFile kept = KeepFile(tree.Path("GTMSGS/00001.MES"), other + "/1-00001.MES", 42, "RUN");
-  EXPECT_TRUE(kept.copied);
-  EXPECT_EQ(kept.hash, HashOf(kOldBytes));
-  EXPECT_EQ(ReadWholeFile(other + "/1-00001.MES", "RUN"), kOldBytes);
+  const KeptDirectory run = *KeptDirectory::Open(other, "RUN");
+  EXPECT_TRUE(run.Keep(tree.Path("GTMSGS/00001.MES"), "1-00001.MES"));
+  EXPECT_EQ(run.Read("1-00001.MES", 100, "too large"), kOldBytes);
   struct stat copy {};
   ASSERT_EQ(stat((other + "/1-00001.MES").c_str(), &copy), 0);
   EXPECT_EQ(copy.st_mode & 0777, 0600u);
@@ -78,25 +173,24 @@ TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
 TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
   TempTree tree;
   tree.Write("GTMSGS/00001.MES", kOldBytes);
-  tree.MakeDirectory("RUN");
+  const KeptDirectory run = OpenRun(tree);
   struct Case {
     const char* what;
-    std::string to;
+    std::string from;
     std::int64_t failing;  // counted operation made to fail, 0 for none
     const char* line;
   };
   const Case cases[] = {
-      {"no folder to link into", tree.Path("NONE/1-00001.MES"), 0,
-       "Runtime error 2: cannot create C:\\OLD\\1-00001.MES (No such file or directory)"},
+      {"no file to keep", tree.Path("GTMSGS/NONE"), 0,
+       "Runtime error 2: cannot create C:\\OLD\\RUN\\1-00001.MES (No such file or directory)"},
       // The first operation opens the message file's directory.
-      {"the link fails on the disk", tree.Path("RUN/1-00001.MES"), 2,
-       "Runtime error 101: cannot create C:\\OLD\\1-00001.MES (Input/output error)"},
+      {"the link fails on the disk", tree.Path("GTMSGS/00001.MES"), 2,
+       "Runtime error 101: cannot create C:\\OLD\\RUN\\1-00001.MES (Input/output error)"},
   };
   for (const Case& c : cases) {
     ResetFileOperationCount();
     FailFileOperationForTesting(c.failing);
-    const auto end =
-        EndOf([&] { KeepFile(tree.Path("GTMSGS/00001.MES"), c.to, 42, "C:\\OLD\\1-00001.MES"); });
+    const auto end = EndOf([&] { run.Keep(c.from, "1-00001.MES"); });
     FailFileOperationForTesting(0);
     ASSERT_TRUE(end) << c.what;
     EXPECT_EQ(end->kind, EndKind::kRuntimeError) << c.what;
@@ -105,14 +199,26 @@ TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
   EXPECT_FALSE(tree.Exists("RUN/1-00001.MES"));
 }
 
-TEST(ReplaceWithCopyOf, PutsTheKeptBytesBackExactly) {
-  TempTree tree;
-  tree.Write("KEPT", kOldBytes);
-  tree.Write("GTMSGS/00001.MES", "the rewritten report\r\n");
-  ReplaceWithCopyOf(tree.Path("KEPT"), tree.Path("GTMSGS/00001.MES"), tree.root());
-  EXPECT_EQ(tree.Read("GTMSGS/00001.MES"), kOldBytes);
-  EXPECT_EQ(tree.Read("KEPT"), kOldBytes);
-  EXPECT_NE(InodeOf(tree.Path("KEPT")), InodeOf(tree.Path("GTMSGS/00001.MES")));
+TEST(GiveBack, PutsTheKeptBytesBackOnlyOverTheVersionLookedAt) {
+  for (const bool changedMeanwhile : {false, true}) {
+    TempTree tree;
+    tree.Write("RUN/KEPT", kOldBytes);
+    tree.Write("GTMSGS/00001.MES", "the rewritten report\r\n");
+    const std::string message = tree.Path("GTMSGS/00001.MES");
+    const std::optional<FingerprintedFile> looked = FingerprintOf(message);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(looked->hash, HashOf("the rewritten report\r\n"));
+    if (changedMeanwhile) tree.Write("GTMSGS/00001.MES", "the rewritten report\r\nand more\r\n");
+    const bool given = OpenRun(tree).GiveBack("KEPT", message, tree.root(), looked->identity);
+    EXPECT_EQ(given, !changedMeanwhile);
+    EXPECT_EQ(tree.Read("GTMSGS/00001.MES"),
+              changedMeanwhile ? "the rewritten report\r\nand more\r\n" : kOldBytes);
+    EXPECT_EQ(tree.Read("RUN/KEPT"), kOldBytes);
+    EXPECT_EQ(tree.Names("GTMSGS"), std::vector<std::string>{"00001.MES"});
+    if (given) {
+      EXPECT_NE(InodeOf(tree.Path("RUN/KEPT")), InodeOf(tree.Path("GTMSGS/00001.MES")));
+    }
+  }
 }
 
 TEST(LocalDateTimeStamp, IsDateAndTimeInDigits) {

@@ -1,0 +1,106 @@
+// The calls on a held directory on Windows: by path, with every entry
+// looked at first so that a reparse point (a symbolic link or a junction)
+// is never followed (see directory_calls.h).
+#include <errno.h>
+#include <fcntl.h>
+
+#include "platform/files/directory_calls.h"
+#include "platform/files/file_operations.h"
+#include "platform/process/windows_text_win32.h"
+
+namespace vantrel::file_operations {
+
+namespace {
+
+std::string Joined(const HeldDirectory& directory, std::string_view name) {
+  return directory.path + "/" + std::string(name);
+}
+
+EntryKind KindOfAttributes(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kDirectory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  return EntryKind::kFile;
+}
+
+// 0 when `path` is a directory and no reparse point; -1 with errno else.
+int CheckDirectory(const std::string& path) {
+  if (CountOperation()) {
+    errno = InjectedErrno();
+    return -1;
+  }
+  const DWORD attributes = GetFileAttributesW(windows::WideFromCp437(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = windows::ErrnoOf(GetLastError());
+    return -1;
+  }
+  const EntryKind kind = KindOfAttributes(attributes);
+  if (kind == EntryKind::kDirectory) return 0;
+  errno = kind == EntryKind::kLink ? ELOOP : ENOTDIR;
+  return -1;
+}
+
+}  // namespace
+
+int HoldDirectory(const std::string& path, HeldDirectory& held) {
+  CallOperationHook("open", path);
+  if (CheckDirectory(path) != 0) return -1;
+  held.path = path;
+  return 0;
+}
+
+int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDirectory& held) {
+  return HoldDirectory(Joined(parent, name), held);
+}
+
+void ReleaseDirectory(HeldDirectory&) {}
+
+int OpenAt(const HeldDirectory& directory, std::string_view name, int flags, mode_t mode) {
+  const std::string path = Joined(directory, name);
+  if ((flags & O_CREAT) == 0) {
+    const DWORD attributes = GetFileAttributesW(windows::WideFromCp437(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && KindOfAttributes(attributes) == EntryKind::kLink) {
+      errno = ELOOP;
+      return -1;
+    }
+  }
+  return Open(path, flags, mode);
+}
+
+int MakeDirectoryAt(const HeldDirectory& directory, std::string_view name) {
+  return MakeDirectory(Joined(directory, name));
+}
+
+int LinkInto(const OpenDirectory& from, const std::string& fromName,
+             const HeldDirectory& directory, std::string_view name) {
+  return Link(from.Join(fromName), Joined(directory, name));
+}
+
+int UnlinkAt(const HeldDirectory& directory, std::string_view name, bool folder) {
+  const std::string path = Joined(directory, name);
+  return folder ? RemoveDirectory(path) : Unlink(path);
+}
+
+int RenameAt(const HeldDirectory& directory, std::string_view from, std::string_view to) {
+  return Rename(Joined(directory, from), Joined(directory, to));
+}
+
+int SyncHeldDirectory(const HeldDirectory&) { return 0; }
+
+int ListEntries(const HeldDirectory& directory, std::vector<ListedEntry>& entries) {
+  std::vector<std::string> names;
+  const int error = ReadNames(directory.path, names);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  for (std::string& name : names) {
+    const DWORD attributes =
+        GetFileAttributesW(windows::WideFromCp437(Joined(directory, name)).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone meanwhile
+    entries.push_back({std::move(name), KindOfAttributes(attributes)});
+  }
+  return 0;
+}
+
+}  // namespace vantrel::file_operations
