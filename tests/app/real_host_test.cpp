@@ -134,6 +134,24 @@ TEST(RealHost, CountsAgesOnTheHostsClockSetBack) {
   }
 }
 
+// Every setting from the file named on the command line, none in the
+// environment: the same rewrite as the environment's.
+TEST(RealHost, ARunTakesItsSettingsFromTheFileItIsGiven) {
+  const std::string rewritten = SoundRewrite();
+  TempTree tree;
+  WriteHost(tree);
+  tree.Write("vantrel.conf", "# the host\nGTPATH='C:\\GT'\nVANTREL_DRIVE_C=\"" + tree.Path("c") +
+                                 "\"\nVANTREL_DRIVE_M='" + tree.Path("m") +
+                                 "'\nVANTREL_YEARS_BACK=1\n");
+  testing::FixedDate date(kYear + 1, kMonth, kDay);
+  CaseEnv env({{"GTPATH", std::nullopt},
+               {"VANTREL_DRIVE_C", std::nullopt},
+               {"VANTREL_DRIVE_M", std::nullopt}});
+  testing::CapturedConsole console;
+  EXPECT_EQ(RunProgram({"-vc", tree.Path("vantrel.conf")}, nullptr), 0) << console.Error();
+  EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00001.MSG"), rewritten);
+}
+
 // The closing lines on standard error: each report left unchanged, named by
 // file and message, then the partial record at MESSAGE.CTL's end.
 TEST(RealHost, ClosingLinesNameTheMessageAndThePartialRecord) {
@@ -196,7 +214,10 @@ TEST(RealHost, TheEndsAtStartUpAndAtTheFirstReportComeInTheirOrder) {
       {"soon", "", "17", bothDates, "Error: Set VANTREL_TODAY or VANTREL_YEARS_BACK, not both\n"},
       {"soon", "", "17", {}, "Error: No mail drive in VANTREL.CNF: please run Vantrel setup\n"},
       {"soon", "X", "17", {}, "Error: No MAILIN directory on drive X:\n"},
-      {"soon", "M", "17", {},
+      {"soon",
+       "M",
+       "17",
+       {},
        "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"\n"},
       {"soon", "M", "15", {}, "Error: OD in VANTREL.CNF must be a number of days\n"},
       {"14", "M", "15", {}, ""},
