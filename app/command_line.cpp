@@ -257,7 +257,7 @@ std::string UsageText() {
          "  VANTREL_KEEP        how many kept runs VANTREL.OLD holds, 0 to 999 (7)\n"
          "  VANTREL_LOG         a file a run and --undo append their lines to\n"
          "  VANTREL_CONFIG      the settings file (set but empty: none)\n"
-         "  NO_COLOR            draw the status screen without colour\n"
+         "  NO_COLOR            set and not empty: draw the status screen without colour\n"
          "  TERM                \"dumb\" counts as no terminal\n"
          "\n"
          "Exit codes:\n"

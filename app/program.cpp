@@ -33,8 +33,8 @@ constexpr const char kHeapOverflowLine[] = "Runtime error 203: heap overflow";
 // error (EX_SOFTWARE).
 constexpr int kInternalError = 70;
 
-// The line that tells an end, as standard error (or, for a message,
-// standard output) shows it; "" for a normal end.
+// The line that tells an end, as standard error shows it; "" for a normal
+// end.
 std::string EndLine(const ProgramEnd& end) {
   switch (end.kind) {
     case EndKind::kNormal:
@@ -48,10 +48,11 @@ std::string EndLine(const ProgramEnd& end) {
   return end.line;
 }
 
-void WriteEndLine(const ProgramEnd& end, const std::string& line) {
+void WriteEndLine(const std::string& line) {
   if (line.empty()) return;
-  std::ostream& stream = end.kind == EndKind::kMessage ? StandardOutput() : StandardError();
-  stream << ShownLine(line) << '\n';
+  // The echo list's halt line too: on standard output it would land in a
+  // dry run's text.
+  StandardError() << ShownLine(line) << '\n';
 }
 
 // The exit code of an end whose last words went to standard output: the
@@ -80,7 +81,7 @@ void WriteUsageError(std::string_view lines) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
-               const std::string& argumentFault) {
+               const std::string& argumentFault, bool terminalTooSmall) {
   // A closed pipe is a write that fails, and tells so.
   IgnoreBrokenPipes();
   ResetStandardOutput();
@@ -105,6 +106,9 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   // The output of a dry run and of --check is the text on standard output:
   // no screen at all.
   if (commandLine.dryRun || commandLine.action == CommandAction::kCheck) renderer = nullptr;
+  // A run that would draw its status screen says why it draws none.
+  const bool statusScreenRun = commandLine.action == CommandAction::kRun && !commandLine.dryRun;
+  if (terminalTooSmall && statusScreenRun) StandardError() << kTerminalTooSmallLine << '\n';
   // A signal removes the temporary file of a replacement, terminal or not.
   InstallInterruptHandlers();
   if (renderer != nullptr) {
@@ -148,7 +152,7 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   // does, after the lines of a run that went on to its end.
   const bool lineShown = end.kind != EndKind::kFatal || renderer == nullptr;
   const bool lineLast = !closing.errorEnd.empty();
-  if (lineShown && !lineLast) WriteEndLine(end, endLine);
+  if (lineShown && !lineLast) WriteEndLine(endLine);
   // Every line is shown readable: the host's bytes in the reader's
   // character set, no control byte raw.
   for (const std::string& line : closing.error) StandardError() << ShownLine(line) << '\n';
@@ -157,7 +161,7 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   const bool errorEnd = end.kind == EndKind::kFatal || end.kind == EndKind::kRuntimeError;
   const int exitCode = errorEnd ? end.exitCode : CheckedExitCode(end.exitCode);
   StandardOutput().flush();
-  if (lineShown && lineLast) WriteEndLine(end, endLine);
+  if (lineShown && lineLast) WriteEndLine(endLine);
   StandardError().flush();
   return exitCode;
 }

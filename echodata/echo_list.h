@@ -58,7 +58,7 @@ class EchoList {
 EchoList LoadEchoList(const Settings& settings);
 
 // The end of a run whose echo list is missing: "EchoList not found in
-// GTPATH, PROGRAM HALTING" on standard output, exit code 1.
+// GTPATH, PROGRAM HALTING" on standard error, exit code 1.
 [[noreturn]] void HaltWithoutEchoList();
 
 }  // namespace vantrel

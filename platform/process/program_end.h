@@ -14,7 +14,7 @@ enum class EndKind {
   kNormal,        // exit code 0 before the driver's own end (the setup dialogue)
   kFatal,         // FatalError: the error screen, exit code 1; `line` is the message
   kRuntimeError,  // the run-time error stop; `line` is the whole stderr line
-  kMessage,       // a one-line message on standard output and an exit code (echo list)
+  kMessage,       // a one-line message on standard error and an exit code (echo list)
 };
 
 struct ProgramEnd {

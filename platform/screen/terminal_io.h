@@ -1,18 +1,26 @@
 // The system's side of the terminal renderer (terminal_io_posix.cpp,
-// terminal_io_win32.cpp): whether standard output is a terminal to draw on,
+// terminal_io_win32.cpp): whether standard output is a terminal to draw on
+// and how big it is,
 // writing to it, pausing, and on Windows readying the console for ANSI
 // sequences in UTF-8 and putting it back. Internal to platform/.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace vantrel::terminal_io {
 
-// Standard output is a terminal that takes ANSI sequences and is at least
-// 80 x 25 (one that does not tell its size is taken to be big enough):
+// The window of a terminal: 0 x 0 when it does not tell its size.
+struct TerminalWindow {
+  int columns = 0;
+  int rows = 0;
+};
+
+// Standard output is a terminal that takes ANSI sequences, and its window:
 // POSIX, a tty with a TERM other than "dumb"; Windows, a console that does
 // virtual terminal processing (TERM, when set, must not be "dumb" either).
-bool StandardOutputIsTerminal();
+// nullopt when it is none.
+std::optional<TerminalWindow> StandardOutputTerminal();
 
 // Writes every byte to `fd`, waiting while the terminal cannot take more;
 // gives up quietly when the terminal is gone.

@@ -8,20 +8,16 @@
 #include <unistd.h>
 
 #include "platform/process/environment.h"
-#include "platform/screen/screen.h"
 #include "platform/screen/terminal_io.h"
 
 namespace vantrel::terminal_io {
 
-bool StandardOutputIsTerminal() {
+std::optional<TerminalWindow> StandardOutputTerminal() {
   const std::optional<std::string> term = SystemEnvironmentValue("TERM");
-  if (isatty(1) != 1 || !term || term->empty() || *term == "dumb") return false;
-  // The screens need 80 x 25; a smaller terminal would show them garbled,
-  // so it is treated as none. A terminal that does not tell its size (0 x 0)
-  // is taken to be big enough.
+  if (isatty(1) != 1 || !term || term->empty() || *term == "dumb") return std::nullopt;
   struct winsize size {};
-  return !(ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 &&
-           (size.ws_col < kScreenColumns || size.ws_row < kScreenRows));
+  if (ioctl(1, TIOCGWINSZ, &size) != 0) return TerminalWindow{};
+  return TerminalWindow{size.ws_col, size.ws_row};
 }
 
 void WriteAll(int fd, const char* data, std::size_t left) {

@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "platform/process/environment.h"
-#include "platform/screen/screen.h"
 #include "platform/screen/terminal_io.h"
 
 namespace vantrel::terminal_io {
@@ -27,22 +26,18 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 }  // namespace
 
-bool StandardOutputIsTerminal() {
-  if (SystemEnvironmentValue("TERM") == "dumb") return false;
+std::optional<TerminalWindow> StandardOutputTerminal() {
+  if (SystemEnvironmentValue("TERM") == "dumb") return std::nullopt;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return false;
+  if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return std::nullopt;
   // A console that cannot do virtual terminal processing cannot show it.
-  if (!SetConsoleMode(output, mode | kDrawingMode)) return false;
+  if (!SetConsoleMode(output, mode | kDrawingMode)) return std::nullopt;
   SetConsoleMode(output, mode);
-  // The screens need a window of 80 x 25.
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(output, &info)) {
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    if (columns < kScreenColumns || rows < kScreenRows) return false;
-  }
-  return true;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return TerminalWindow{};
+  return TerminalWindow{info.srWindow.Right - info.srWindow.Left + 1,
+                        info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 void WriteAll(int fd, const char* data, std::size_t left) {

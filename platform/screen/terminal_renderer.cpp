@@ -48,17 +48,29 @@ std::string HandBack(bool colour, bool inAlternate) {
   return out + kShowCursor;
 }
 
-}  // namespace
-
-TerminalChoice DetectTerminal() {
+// The choice from what the system told.
+TerminalChoice ChooseTerminal(bool terminal, int columns, int rows,
+                              const std::optional<std::string>& noColour) {
   TerminalChoice choice;
-  choice.isTerminal = terminal_io::StandardOutputIsTerminal();
-  choice.colour = !SystemEnvironmentValue("NO_COLOR").has_value();
+  const bool fits = columns >= kLeastTerminalColumns && rows >= kLeastTerminalRows;
+  choice.isTerminal = terminal && fits;
+  choice.tooSmall = terminal && !fits;
+  choice.rows = std::min(rows, kScreenRows);
+  // NO_COLOR counts when it is there and not empty.
+  choice.colour = !noColour || noColour->empty();
   return choice;
 }
 
-TerminalRenderer::TerminalRenderer(bool colour, int outputFd)
-    : colour_(colour), outputFd_(outputFd) {}
+}  // namespace
+
+TerminalChoice DetectTerminal() {
+  const std::optional<terminal_io::TerminalWindow> window = terminal_io::StandardOutputTerminal();
+  return ChooseTerminal(window.has_value(), window ? window->columns : 0, window ? window->rows : 0,
+                        SystemEnvironmentValue("NO_COLOR"));
+}
+
+TerminalRenderer::TerminalRenderer(bool colour, int outputFd, int rows)
+    : colour_(colour), outputFd_(outputFd), rows_(std::clamp(rows, 1, kScreenRows)) {}
 
 TerminalRenderer::~TerminalRenderer() {
   // An end that never reached Finish still gives the terminal back.
@@ -94,7 +106,7 @@ void TerminalRenderer::RemoveSignalHandlers() {
 }
 
 void TerminalRenderer::DrawChangedCells(const Screen& screen, std::string& out) {
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.At(column, row);
       Cell& shown = shown_[(row - 1) * kScreenColumns + (column - 1)];
@@ -131,10 +143,12 @@ void TerminalRenderer::Present(const Screen& screen) {
   const bool visible = screen.CursorVisible();
   if (!visible && cursorShown_ != 0) out += kHideCursor;
   DrawChangedCells(screen, out);
-  if (terminalColumn_ != screen.CursorColumn() || terminalRow_ != screen.CursorRow()) {
-    out += MoveTo(screen.CursorColumn(), screen.CursorRow());
+  // A cursor below the terminal's last row waits on its last row.
+  const int cursorRow = std::min(screen.CursorRow(), rows_);
+  if (terminalColumn_ != screen.CursorColumn() || terminalRow_ != cursorRow) {
+    out += MoveTo(screen.CursorColumn(), cursorRow);
     terminalColumn_ = screen.CursorColumn();
-    terminalRow_ = screen.CursorRow();
+    terminalRow_ = cursorRow;
   }
   if (visible && cursorShown_ != 1) out += kShowCursor;
   cursorShown_ = visible ? 1 : 0;
@@ -155,7 +169,7 @@ void TerminalRenderer::Finish(EndKind kind, const Screen& screen) {
     terminalAttribute_ = -1;
     DrawChangedCells(screen, out);
     if (colour_) out += kResetColours;
-    out += MoveTo(screen.CursorColumn(), screen.CursorRow());
+    out += MoveTo(screen.CursorColumn(), std::min(screen.CursorRow(), rows_));
     out += kShowCursor;
   }
   Send(out);

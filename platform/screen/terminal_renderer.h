@@ -12,10 +12,19 @@
 
 namespace vantrel {
 
+// The program's screens use rows 1 to 18 of the 80 x 25 picture: a window
+// of 80 x 24 shows them whole.
+inline constexpr int kLeastTerminalColumns = 80;
+inline constexpr int kLeastTerminalRows = 24;
+
 struct TerminalChoice {
-  // Standard output is a terminal of at least 80 x 25 and TERM is not "dumb".
+  // Standard output is a terminal of at least 80 x 24 and TERM is not "dumb".
   bool isTerminal = false;
-  bool colour = true;       // false when NO_COLOR is set
+  // Standard output is a terminal, but smaller or of no known size: nothing
+  // is drawn on it.
+  bool tooSmall = false;
+  int rows = kScreenRows;  // the terminal's, at most the screen's
+  bool colour = true;      // false when NO_COLOR is set and not empty
 };
 
 // The decision, made once at start-up.
@@ -23,8 +32,9 @@ TerminalChoice DetectTerminal();
 
 class TerminalRenderer : public ScreenSink {
  public:
-  // `outputFd` is where the terminal's bytes go (standard output).
-  explicit TerminalRenderer(bool colour, int outputFd = 1);
+  // `outputFd` is where the terminal's bytes go (standard output); rows past
+  // `rows` are not drawn (a terminal of 24 rows).
+  explicit TerminalRenderer(bool colour, int outputFd = 1, int rows = kScreenRows);
   ~TerminalRenderer() override;
 
   // Holds the SIGINT/SIGTERM/SIGHUP handlers (on Windows Ctrl-C, Ctrl-Break
@@ -49,6 +59,7 @@ class TerminalRenderer : public ScreenSink {
 
   bool colour_;
   int outputFd_;
+  int rows_;
   bool begun_ = false;
   bool handlersHeld_ = false;
   bool inAlternate_ = false;

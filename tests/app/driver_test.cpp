@@ -99,6 +99,35 @@ TEST_F(DriverRun, RunWithoutReportsGivesTheScreenBackAndEndsWithZero) {
   EXPECT_TRUE(screen.CursorVisible());
 }
 
+TEST_F(DriverRun, ATerminalTooSmallIsNamedFirstByARunThatWouldDrawItsScreen) {
+  ScopedEnv noGtPath("GTPATH", std::nullopt);
+  const std::string named = std::string(kTerminalTooSmallLine) + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    bool named;
+  } cases[] = {
+      {{}, true},
+      {{"SHOWNONE"}, true},
+      // Runs that draw no status screen anywhere say nothing of it.
+      {{"-n"}, false},
+      {{"--undo"}, false},
+      {{"--check"}, false},
+      {{"setup"}, false},
+      {{"--version"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("vantrel " + (c.arguments.empty() ? "" : c.arguments[0]));
+    CapturedConsole console;
+    RunProgram(c.arguments, nullptr, "", true);
+    const std::string error = console.Error();
+    EXPECT_EQ(error.starts_with(named), c.named) << error;
+    EXPECT_EQ(error.find(named, 1), std::string::npos) << "once: " << error;
+  }
+  CapturedConsole console;
+  EXPECT_EQ(RunProgram({}, nullptr, "", true), 1);
+  EXPECT_EQ(console.Error(), named + "Error: Please define GTPATH and re-run Vantrel\n");
+}
+
 TEST_F(DriverRun, StatusScreenIsDrawnOnANormalRunButNotForSetup) {
   RecordingSink sink;
   SetScreenSink(&sink);

@@ -98,6 +98,16 @@ TEST(DryRun, ShowsTheHostsCharactersInUtf8WhereTheLocaleIsUtf8) {
   EXPECT_EQ(Take(tree), before) << "the host's file keeps its own bytes";
 }
 
+TEST(DryRun, TheEchoListsHaltLineGoesToStandardErrorNotIntoTheText) {
+  TempTree tree;
+  WriteHost(tree);
+  fs::remove(tree.Path("c/GT/ECHOLIST.BBS"));
+  const RunResult run = RunOn(tree, kGtPath, {"-n"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error, "EchoList not found in GTPATH, PROGRAM HALTING\n");
+}
+
 TEST(DryRun, AReportLeftUnchangedShowsNothingAndIsNamedOnStandardError) {
   TempTree tree;
   WriteHost(tree);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# With NO_COLOR set, the screens are drawn without colour: in a tmux pane of
-# 80 x 25, the status screen (held up just before the program opens its
-# routing file) and the fatal error screen (which stays) show no colour SGR
-# sequence in `capture-pane -e`. The same runs without NO_COLOR must show
-# colour, so that the check is not empty.
+# With NO_COLOR set and not empty, the screens are drawn without colour: in a
+# tmux pane of 80 x 25, the status screen (held up just before the program
+# opens its routing file) and the fatal error screen (which stays) show no
+# colour SGR sequence in `capture-pane -e`. The same runs without NO_COLOR, or
+# with it empty, must show colour, so that the check is not empty.
 #
 #   bash no_colour_test.sh PATH-TO-VANTREL PATH-TO-SCREEN-PROBE PATH-TO-HELD-VANTREL
 set -u
@@ -39,11 +39,13 @@ make_tree() {
 }
 
 # start NAME NO_COLOR-VALUE COMMAND: a pane of 80 x 25 that runs COMMAND in
-# the tree NAME with NO_COLOR set to the value ("" leaves it unset), records
-# its exit status in $work/NAME.exit and then stays open.
+# the tree NAME with NO_COLOR set to the value ("" leaves it unset, "empty"
+# sets it empty), records its exit status in $work/NAME.exit and then stays
+# open.
 start() {
   local name=$1 no_colour=$2 command=$3 tree=$work/$1 colour_env="-u NO_COLOR"
   [ -n "$no_colour" ] && colour_env="NO_COLOR=$no_colour"
+  [ "$no_colour" = empty ] && colour_env="NO_COLOR="
   cat >"$work/$name.sh" <<SCRIPT
 cd "$tree/work"
 env $colour_env GTPATH='C:\\GT' VANTREL_DRIVE_C="$tree/c" $command
@@ -98,6 +100,8 @@ status_case() {  # NAME NO_COLOR-VALUE yes|no
 }
 status_case statusNoColour 1 no
 status_case statusColour "" yes
+# An empty NO_COLOR is as good as none.
+status_case statusEmptyNoColour empty yes
 
 # --- The fatal error screen, which stays ---------------------------------
 fatal_case() {  # NAME NO_COLOR-VALUE yes|no

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the screens in a real terminal: a private tmux server with one pane of
 # 80 x 25 per case. Checks that the pane shows the virtual screen (characters
-# and colours), that a normal end and a signal give the user's screen and
-# cursor back, that a fatal error screen stays after the program ends (that
-# of a run past a missing message file with the run's lines below it), and
-# that a smaller pane or a dry run gets no screen at all.
+# and colours), also in a pane of 80 x 24, that a normal end and a signal give
+# the user's screen and cursor back, that a fatal error screen stays after the
+# program ends (that of a run past a missing message file with the run's lines
+# below it), that a smaller pane gets no screen but the line that says so, and
+# a dry run no screen at all; and that a line with the host's bytes reads
+# right on the terminal in a UTF-8 locale and shows no raw control byte in the
+# C locale.
 #
 #   bash terminal_test.sh PATH-TO-VANTREL PATH-TO-SCREEN_PROBE
 set -u
@@ -71,6 +74,26 @@ $(pane "$name")"
   [ "$(cursor "$name")" = "0,1,1,0" ] ||
     fail "$name: cursor and screen $(cursor "$name"), expected 0,1,1,0 (column,row,visible,alternate)"
 }
+
+# --- The status screen at 80 x 24: the rows it has, no more ------------------
+# The screens use rows 1 to 18; row 25 of the picture is not drawn.
+start status24 "\"$probe\" status \"$work/status24.dump\" \"$work/status24.go\"" 80 24
+if ! wait_for "$work/status24.dump"; then
+  fail "status24: the probe did not draw the status screen at 80 x 24"
+else
+  settle status24
+  if ! diff <(head -n 24 "$work/status24.dump" | trimmed) <(pane status24 | trimmed) \
+    >"$work/status24.diff"; then
+    fail "status24: the pane differs from the virtual screen's first 24 rows:
+$(cat "$work/status24.diff")"
+  fi
+  touch "$work/status24.go"
+  if wait_for "$work/status24.exit" 50; then
+    expect_screen_given_back status24
+  else
+    fail "status24: the probe did not end"
+  fi
+fi
 
 # --- The status screen, then a normal end ---------------------------------
 start status "\"$probe\" status \"$work/status.dump\" \"$work/status.go\""
@@ -175,9 +198,14 @@ else
   fail "missing: the program did not end"
 fi
 
-# --- A terminal smaller than 80 x 25, or a dry run, gets no screen ---------
-# As without a terminal: the one error line, nothing drawn, the pane as it was.
-for case in "small79x25 79 25 -" "small80x24 80 24 -" "dryRun 80 25 -n"; do
+start fatalVantrel24 "env -u GTPATH \"$vantrel\"" 80 24
+expect_error_screen fatalVantrel24 "Please define GTPATH and re-run Vantrel"
+
+# --- A terminal smaller than 80 x 24, or a dry run, gets no screen ---------
+# As without a terminal: the error line, nothing drawn, the pane as it was;
+# the smaller terminal first gets the line that says why.
+small="Terminal smaller than 80x24: no status screen"
+for case in "small79x24 79 24 -" "small80x23 80 23 -" "dryRun 80 25 -n"; do
   read -r name columns rows option <<<"$case"
   [ "$option" != - ] || option=
   start "$name" "env -u GTPATH \"$vantrel\" $option" "$columns" "$rows"
@@ -187,12 +215,43 @@ for case in "small79x25 79 25 -" "small80x24 80 24 -" "dryRun 80 25 -n"; do
   fi
   settle "$name"
   [ "$(cat "$work/$name.exit")" = 1 ] || fail "$name: exit code $(cat "$work/$name.exit"), expected 1"
-  expected=$(printf 'marker line before %s\nError: Please define GTPATH and re-run Vantrel' "$name")
+  said=$small
+  [ -z "$option" ] || said=
+  expected=$(printf 'marker line before %s\n%s\nError: Please define GTPATH and re-run Vantrel' \
+    "$name" "$said" | sed '/^$/d')
   [ "$(pane "$name" | trimmed | sed '/^$/d')" = "$expected" ] ||
-    fail "$name: the pane shows more than the error line:
+    fail "$name: the pane shows other than the lines expected:
 $(pane "$name")"
   [ "$(cursor "$name" | cut -d, -f3,4)" = "1,0" ] ||
     fail "$name: cursor and screen $(cursor "$name"), expected visible on the normal screen"
 done
+
+# --- A line with the host's bytes, in a UTF-8 and in the C locale ---------
+# GTPATH names a directory with a check mark (code page 437 byte 251) and an
+# escape sequence that would clear the pane; a dry run says so in one line.
+mkdir -p "$work/c"
+printf 'C:\\GT\373\033[2J' >"$work/gtpath"
+for case in "lineUtf8 C.UTF-8" "lineC C"; do
+  read -r name locale <<<"$case"
+  start "$name" "env LC_ALL=$locale VANTREL_DRIVE_C=\"$work/c\" GTPATH=\"\$(cat \"$work/gtpath\")\" \"$vantrel\" -n" 80 24
+  if ! wait_for "$work/$name.exit" 100; then
+    fail "$name: the program did not end"
+    continue
+  fi
+  settle "$name"
+  pane "$name" | grep -qF "marker line before $name" ||
+    fail "$name: a control byte of the line reached the terminal and cleared it:
+$(pane "$name")"
+  pane "$name" | grep -qF 'does not exist' || fail "$name: no error line:
+$(pane "$name")"
+  pane "$name" | grep -qF '\x1B[2J does not exist' ||
+    fail "$name: the escape byte is not shown as \\x1B:
+$(pane "$name")"
+done
+pane lineUtf8 | grep -qF 'Error: GTPATH directory C:\GT√\x1B[2J does not exist' ||
+  fail "lineUtf8: the check mark does not read as √ in a UTF-8 locale:
+$(pane lineUtf8)"
+pane lineC | grep -qF '√' && fail "lineC: the C locale got UTF-8:
+$(pane lineC)"
 
 finish "all terminal checks passed"

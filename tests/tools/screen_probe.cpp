@@ -67,7 +67,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "screen_probe: standard output is not a terminal\n");
     return 2;
   }
-  TerminalRenderer renderer(choice.colour);
+  TerminalRenderer renderer(choice.colour, 1, choice.rows);
   renderer.Begin();
   SetScreenSink(&renderer);
   try {

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 #ifndef _WIN32
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #endif
 
@@ -316,6 +317,13 @@ class StandardOutputOnTerminal {
     if (master_ >= 0) close(master_);
   }
   bool ok() const { return saved_ >= 0; }
+  // The window size the terminal tells (0 x 0: none).
+  void SetWindow(int columns, int rows) {
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(1, TIOCSWINSZ, &size);
+  }
 
  private:
   int master_ = -1;
@@ -329,6 +337,7 @@ TEST(DetectTerminal, NeedsATerminalOnStandardOutputAndAUsableTerm) {
   {
     StandardOutputOnTerminal onTerminal;
     if (!onTerminal.ok()) GTEST_SKIP() << "no pseudo terminal here";
+    onTerminal.SetWindow(80, 25);
     struct Case {
       std::optional<std::string> term;
       bool isTerminal;
@@ -351,15 +360,57 @@ TEST(DetectTerminal, NeedsATerminalOnStandardOutputAndAUsableTerm) {
 #endif
 }
 
-TEST(DetectTerminal, NoColorOfAnyValueTurnsColourOff) {
-  {
-    ScopedEnv noColor("NO_COLOR", std::nullopt);
-    EXPECT_TRUE(DetectTerminal().colour);
+TEST(DetectTerminal, DrawsOnAWindowOfAtLeast80x24AndCallsASmallerOrUntoldOneTooSmall) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPseudoTerminals);
+#ifndef _WIN32
+  StandardOutputOnTerminal onTerminal;
+  if (!onTerminal.ok()) GTEST_SKIP() << "no pseudo terminal here";
+  ScopedEnv term("TERM", "xterm");
+  struct Case {
+    int columns, rows;
+    bool isTerminal, tooSmall;
+    int rowsDrawn;
+  } cases[] = {
+      {80, 25, true, false, 25}, {80, 24, true, false, 24}, {132, 43, true, false, 25},
+      {79, 24, false, true, 24}, {80, 23, false, true, 23}, {0, 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    onTerminal.SetWindow(c.columns, c.rows);
+    const TerminalChoice choice = DetectTerminal();
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    EXPECT_EQ(choice.isTerminal, c.isTerminal);
+    EXPECT_EQ(choice.tooSmall, c.tooSmall);
+    if (c.isTerminal) EXPECT_EQ(choice.rows, c.rowsDrawn);
   }
-  for (const char* value : {"", "1", "no"}) {
-    ScopedEnv noColor("NO_COLOR", value);
-    EXPECT_FALSE(DetectTerminal().colour) << "NO_COLOR=" << value;
+#endif
+}
+
+TEST(DetectTerminal, NoColorTurnsColourOffOnlyWhenItIsThereAndNotEmpty) {
+  struct Case {
+    std::optional<std::string> value;
+    bool colour;
+  } cases[] = {{std::nullopt, true}, {"", true}, {"1", false}, {"no", false}};
+  for (const Case& c : cases) {
+    ScopedEnv noColor("NO_COLOR", c.value);
+    EXPECT_EQ(DetectTerminal().colour, c.colour) << "NO_COLOR=" << c.value.value_or("(unset)");
   }
+}
+
+TEST_F(Renderer, DrawsNothingBelowTheLastRowOfA24RowTerminal) {
+  TerminalRenderer renderer(true, terminal.fd(), 24);
+  renderer.Begin();
+  screen.At(1, 24) = Cell{'a', 0x07};
+  screen.At(1, 25) = Cell{'b', 0x07};
+  screen.MoveCursor(1, 25);
+  renderer.Present(screen);
+  const std::string out = terminal.Take();
+  EXPECT_EQ(out.find("\x1b[25;"), std::string::npos) << "no move to row 25";
+  EXPECT_EQ(WithoutEscapes(out).size(), 80u * 24) << "24 rows drawn, no more";
+  EXPECT_EQ(WithoutEscapes(out).substr(80 * 23, 1), "a");
+  renderer.Finish(EndKind::kFatal, screen);
+  const std::string fatal = terminal.Take();
+  EXPECT_EQ(fatal.find("\x1b[25;"), std::string::npos) << "the error screen, too, stays in 24 rows";
+  EXPECT_EQ(WithoutEscapes(fatal).size(), 80u * 24);
 }
 
 }  // namespace
