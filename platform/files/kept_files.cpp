@@ -130,7 +130,7 @@ std::string KeptDirectory::HostPathOf(std::string_view name) const {
 bool KeptDirectory::Keep(const std::string& from, std::string_view name) const {
   // The file is linked from the directory the replace works in, reached
   // from inside the drives as it was (the same descriptor within a run).
-  const ops::WalkedEntry place = ops::WalkTo(from, ops::MappedRoots(), true);
+  const ops::WalkedEntry place = ops::WalkTo(from, ops::MappedRoots(), false);
   if (place.outside) {
     RuntimeErrorStopBecause(kAccessDenied, "cannot create", DosNameOf(name), ops::kOutsideDrives);
   }

@@ -47,9 +47,10 @@ class KeptDirectory {
   // reason, never an empty directory.
   std::vector<ListedEntry> Entries() const;
 
-  // `name` made to hold what `from` holds now (a symbolic link followed): a
-  // hard link, which costs no copy, or a copy (owner-only, flushed) where
-  // the file system refuses links. True for a copy.
+  // `name` made to hold what `from` holds now: a hard link, which costs no
+  // copy, or a copy (owner-only, flushed) where the file system refuses
+  // links. True for a copy. A link under the name `from` is linked as
+  // itself, never followed (the replace hands over a link's target).
   bool Keep(const std::string& from, std::string_view name) const;
   // A file's bytes, and their fingerprint (support/content_hash.h); nullopt
   // when there is no such entry. An entry that is not a regular file is

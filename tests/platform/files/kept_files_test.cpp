@@ -137,14 +137,18 @@ TEST(KeepFile, LinksTheFileWhereTheFileSystemAllows) {
   EXPECT_TRUE(OpenRun(tree).IsSameFile("1-00001.MES", tree.Path("GTMSGS/00001.MES")));
 }
 
-TEST(KeepFile, FollowsASymbolicLinkToTheFileItNames) {
+// The replace hands over a link's target, never the link: a link planted
+// under the name meanwhile is kept as itself, and what it points to (a
+// file only root may read) never gets a second name in the run's folder.
+TEST(KeepFile, NeverFollowsALinkPlantedUnderTheName) {
   VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempTree tree;
-  tree.Write("GTMSGS/REAL.MES", kOldBytes);
-  std::filesystem::create_symlink("REAL.MES", tree.Path("GTMSGS/00001.MES"));
+  tree.Write("SECRET", kOldBytes);
+  tree.MakeDirectory("GTMSGS");
+  std::filesystem::create_symlink(tree.Path("SECRET"), tree.Path("GTMSGS/00001.MES"));
   OpenRun(tree).Keep(tree.Path("GTMSGS/00001.MES"), "1-00001.MES");
-  EXPECT_EQ(InodeOf(tree.Path("RUN/1-00001.MES")), InodeOf(tree.Path("GTMSGS/REAL.MES")));
-  EXPECT_FALSE(std::filesystem::is_symlink(tree.Path("RUN/1-00001.MES")));
+  EXPECT_TRUE(std::filesystem::is_symlink(tree.Path("RUN/1-00001.MES")));
+  EXPECT_EQ(std::filesystem::hard_link_count(tree.Path("SECRET")), 1u);
 }
 
 TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
