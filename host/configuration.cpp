@@ -45,13 +45,27 @@ void ReadEveryLine(TextReader& reader, OnLine onLine) {
   reader.Close();
 }
 
+// The value of a VANTREL.CNF line: from column 4, without the blanks a hand
+// edit leaves at either end ("MD=D ", "VE=16 ").
+std::string SettingsValue(std::string_view line) {
+  std::string value = FromColumn(line, 4);
+  const std::size_t first = value.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
 // One line of VANTREL.CNF: key in columns 1-2, a separator nobody looks at,
-// the value from column 4 as it stands. Later lines override earlier ones.
+// the value from column 4. Later lines override earlier ones. The mail
+// drive may be written with its colon, as setup takes it: "D:" (or "D:\\") is D.
 void ApplySettingsLine(std::string_view line, Settings& settings) {
-  if (StartsWithKey(line, "RF")) settings.routingFileName = FromColumn(line, 4);
-  if (StartsWithKey(line, "MD")) settings.mailDrive = FromColumn(line, 4);
-  if (StartsWithKey(line, "OD")) settings.dayLimit = FromColumn(line, 4);
-  if (StartsWithKey(line, "VE")) settings.hostVersion = HostVersionNamed(FromColumn(line, 4));
+  if (StartsWithKey(line, "RF")) settings.routingFileName = SettingsValue(line);
+  if (StartsWithKey(line, "MD")) {
+    std::string drive = SettingsValue(line);
+    if (drive.size() >= 2 && drive[1] == ':') drive.resize(1);
+    settings.mailDrive = drive;
+  }
+  if (StartsWithKey(line, "OD")) settings.dayLimit = SettingsValue(line);
+  if (StartsWithKey(line, "VE")) settings.hostVersion = HostVersionNamed(SettingsValue(line));
 }
 
 // One line of SCHEDULE.BBS: only the NET and NODE lines matter.

@@ -105,8 +105,11 @@ TEST(ReadSettingsFile, AppliesTheKeyRulesOfVantrelCnf) {
       {"RF = ROUTE.BBS\n", "= ROUTE.BBS", "14", "", HostVersion::kUnknown},
       {"rfXroute.bbs\n", "route.bbs", "14", "", HostVersion::kUnknown},
       {"RFX=OTHER\n", "=OTHER", "14", "", HostVersion::kUnknown},
-      {"Md=D:\\\n", "ROUTING.BBS", "14", "D:", HostVersion::kUnknown},
-      {"VE=16 \n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
+      {"Md=D:\\\n", "ROUTING.BBS", "14", "D", HostVersion::kUnknown},
+      // Blanks a hand edit leaves at either end are dropped; "D:" is drive D.
+      {"MD=D \nVE=16 \n", "ROUTING.BBS", "14", "D", HostVersion::kGt16},
+      {"MD= d: \nOD= 21\t\nRF=  ROUTE.BBS  \n", "ROUTE.BBS", "21", "d", HostVersion::kUnknown},
+      {"MD=  \n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
       {"VE=1234\n", "ROUTING.BBS", "14", "", HostVersion::kUnknown},
       {"VE=16\nVE=15\n", "ROUTING.BBS", "14", "", HostVersion::kGt15},
       {"RF=FIRST.BBS\nRF=SECOND.BBS\n", "SECOND.BBS", "14", "", HostVersion::kUnknown},
