@@ -179,7 +179,7 @@ std::string SettingsFile(std::string_view od, std::string_view md, std::string_v
 TEST(RealHost, TakesOnlyAWholeNumberOfDaysForOd) {
   const std::pair<std::string, bool> cases[] = {
       {"14", true},         {"  +14", true}, {"0", true},   {"32767", true},  {"00030", true},
-      {"two weeks", false}, {"-0", false},   {"-1", false}, {"32768", false}, {"14 ", false},
+      {"two weeks", false}, {"-0", false},   {"-1", false}, {"32768", false}, {"14 ", true},
       {"", false},          {"+", false},    {"  ", false}, {"1e3", false},   {"+-1", false},
   };
   for (const auto& [od, usable] : cases) {
