@@ -85,6 +85,7 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   // A closed pipe is a write that fails, and tells so.
   IgnoreBrokenPipes();
   ResetStandardOutput();
+  TakeStandardErrorNotes();  // none of a run before (tests run many)
   // The command line is settled before anything is read or drawn.
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
@@ -155,6 +156,9 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   if (lineShown && !lineLast) WriteEndLine(endLine);
   // Every line is shown readable: the host's bytes in the reader's
   // character set, no control byte raw.
+  for (const std::string& line : TakeStandardErrorNotes()) {
+    StandardError() << ShownLine(line) << '\n';
+  }
   for (const std::string& line : closing.error) StandardError() << ShownLine(line) << '\n';
   for (const std::string& line : closing.output) StandardOutput() << ShownLine(line) << '\n';
   // An end that is an error already keeps its own code and line.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/host_files.h"
+#include "platform/files/replacement_file.h"
 #include "platform/process/program_end.h"
 #include "support/text.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::string_view kMissingControlFile = "You don't appear to have a MESSAGE.CTL in ";
 constexpr std::string_view kControlFileInUse = "MESSAGE.CTL is in use by another Vantrel run";
+constexpr std::string_view kCannotLock =
+    "MESSAGE.CTL cannot be locked here: runs are not kept apart";
 constexpr std::string_view kControlFileReplaced = "MESSAGE.CTL was replaced during the run";
 constexpr std::string_view kProcessedMark = " (NT)";
 constexpr std::size_t kSubjectCapacity = ControlRecord::kFieldWidth - 1;
@@ -59,6 +62,9 @@ LockedControlFile OpenLockedControlFile(const Settings& settings, ControlAccess 
   control.lock = RunLock::Take(controlName, *control.file,
                                readOnly ? RunLockMode::kShared : RunLockMode::kExclusive);
   if (!control.lock) EndControlFileInUse();
+  // Without a lock another run may replace the same files meanwhile.
+  SetTemporaryNamesUniqueToRun(!control.lock->Held());
+  if (!control.lock->Held()) NoteForStandardError(std::string(kCannotLock));
   // A file renamed over it between the open and the lock is one that
   // another run may lock now: this run is not alone.
   EndUnlessStillLocked(*control.file);

@@ -25,9 +25,10 @@ void FailFileOperationForTesting(std::int64_t n, int errnoValue = EIO);
 // timing: the hook is called before every open, rename and delete with the
 // operation ("open", "opendir" for a directory, "rename", "unlink") and its
 // host path (for a rename the name it replaces; the swap that puts a new
-// file in place counts as its rename), and as "check" before the look at a
-// file about to be replaced, whether it is still the one that was read. An
-// empty hook turns it off.
+// file in place counts as its rename), as "check" before the look at a
+// file about to be replaced, whether it is still the one that was read, and
+// as "lock" (with no path) before the run lock is taken (POSIX). An empty
+// hook turns it off.
 using FileOperationHook = std::function<void(std::string_view operation, const std::string& path)>;
 void SetFileOperationHookForTesting(FileOperationHook hook);
 

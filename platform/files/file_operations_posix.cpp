@@ -98,6 +98,7 @@ int RemoveDirectory(const std::string& path) {
 }
 
 int Lock(int fd, int operation) {
+  CallOperationHook("lock", "");
   return Counted([&] { return ::flock(fd, operation); });
 }
 

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <string>
+
 #include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
+#include "platform/process/environment.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
 #include "support/content_hash.h"
@@ -21,7 +24,18 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kDirectBytes = 4 * 1024;
 
+// What comes between a temporary name's file name and ".new": "", or the
+// run's own ".PID" where runs are not kept apart.
+std::string& TemporaryNameSuffix() {
+  static std::string suffix;
+  return suffix;
+}
+
 }  // namespace
+
+void SetTemporaryNamesUniqueToRun(bool unique) {
+  TemporaryNameSuffix() = unique ? "." + std::to_string(ProcessId()) : "";
+}
 
 struct ReplacementFile::State {
   std::string dosName;
@@ -113,7 +127,7 @@ struct ReplacementFile::State {
   // the error; a link or a second name of another file planted there is
   // removed, never opened, and the new file must be created afresh.
   void CreateTemporaryFile() {
-    const std::string temporary = ".vantrel-" + name + ".new";
+    const std::string temporary = ".vantrel-" + name + TemporaryNameSuffix() + ".new";
     SetInterruptTemporaryFile(directory->Join(temporary));
     temporaryName = temporary;
     // Creating with O_EXCL opens nothing that is there already; only when

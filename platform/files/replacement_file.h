@@ -60,6 +60,12 @@
 
 namespace vantrel {
 
+// Where the run lock cannot be had (a file system that keeps no locks),
+// runs are not kept apart, and each `unique` run's temporary names carry its
+// process number, `.vantrel-NAME.PID.new`, so that two runs never remove
+// each other's temporary files. Set by every run as it takes its lock.
+void SetTemporaryNamesUniqueToRun(bool unique);
+
 class ReplacementFile {
  public:
   // Begins a new version of an existing (or new) file. The new file gets the

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/text.h"
 
@@ -26,6 +28,11 @@ ProgramEnd RuntimeErrorEnd(int code, std::string_view what, std::string_view fil
 
 // The reason of the first failed write of standard output; 0: none yet.
 int standardOutputFault = 0;
+
+std::vector<std::string>& StandardErrorNotes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
 
 }  // namespace
 
@@ -85,6 +92,12 @@ void ClearStandardOutputFault() { standardOutputFault = 0; }
 std::optional<ProgramEnd> StandardOutputFailure() {
   if (standardOutputFault == 0) return std::nullopt;
   return RuntimeErrorEnd(kDiskWriteError, "cannot write", "standard output", standardOutputFault);
+}
+
+void NoteForStandardError(std::string line) { StandardErrorNotes().push_back(std::move(line)); }
+
+std::vector<std::string> TakeStandardErrorNotes() {
+  return std::exchange(StandardErrorNotes(), {});
 }
 
 void EndIfStandardOutputFailed() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -60,6 +61,12 @@ void ClearStandardOutputFault();
 // has been noted.
 std::optional<ProgramEnd> StandardOutputFailure();
 void EndIfStandardOutputFailed();
+
+// A line for standard error that a layer below has to say without ending
+// the run ("MESSAGE.CTL cannot be locked here: ..."): kept here and written
+// once at the top, before the closing lines, whatever the end.
+void NoteForStandardError(std::string line);
+std::vector<std::string> TakeStandardErrorNotes();
 
 // Ends the run with a fatal condition: the error screen (drawn at the top,
 // app/program.cpp) and exit code 1. The message counts by its first 255 bytes.
