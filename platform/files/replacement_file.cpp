@@ -263,6 +263,7 @@ bool ReplacementFile::Commit(const FileIdentity* read) {
         if (ops::ExchangeAt(*s.directory, s.temporaryName, s.name) != 0) {
           ops::StopFor(errno, true, "cannot replace", s.dosName);
         }
+        NoteInterruptRenameTakenBack();
         SetInterruptTemporaryFile(s.directory->Join(s.temporaryName));
         return false;
       }

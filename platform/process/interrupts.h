@@ -52,6 +52,9 @@ void CountInterruptWorkDone();
 // without one (ClearInterruptTemporaryFile first) counts nothing.
 void CountInterruptWorkOnRename();
 void NoteInterruptRenameMade();
+// The new version swapped straight back out (it replaced a file the host had
+// changed): the report that rename counted no longer counts.
+void NoteInterruptRenameTakenBack();
 
 // The line a handler writes, made in `out` without allocating (a signal
 // handler may not): "Interrupted: N reports `done` before the stop", no

@@ -33,6 +33,7 @@ volatile sig_atomic_t temporaryKnown = 0;
 const char* volatile countedWork = nullptr;
 volatile sig_atomic_t countedReports = 0;
 volatile sig_atomic_t countOnRename = 0;
+volatile sig_atomic_t renameCounted = 0;  // the last rename counted a report
 
 void TellHowFarItGot() {
   const char* done = countedWork;
@@ -128,17 +129,28 @@ void ClearInterruptTemporaryFile() {
 void StartInterruptCount(const char* done) {
   countedReports = 0;
   countOnRename = 0;
+  renameCounted = 0;
   countedWork = done;
 }
 
 void CountInterruptWorkDone() { countedReports = countedReports + 1; }
 
-void CountInterruptWorkOnRename() { countOnRename = 1; }
+void CountInterruptWorkOnRename() {
+  renameCounted = 0;
+  countOnRename = 1;
+}
 
 void NoteInterruptRenameMade() {
   if (!countOnRename) return;
   countedReports = countedReports + 1;
   countOnRename = 0;
+  renameCounted = 1;
+}
+
+void NoteInterruptRenameTakenBack() {
+  if (!renameCounted) return;
+  renameCounted = 0;
+  countedReports = countedReports - 1;
 }
 
 }  // namespace vantrel

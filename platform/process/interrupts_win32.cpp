@@ -27,6 +27,7 @@ std::wstring temporaryPath;
 const char* countedWork = nullptr;
 unsigned long countedReports = 0;
 bool countOnRename = false;
+bool renameCounted = false;  // the last rename counted a report
 
 void WriteAllTo(HANDLE handle, const char* data, std::size_t size) {
   DWORD written = 0;
@@ -106,6 +107,7 @@ void StartInterruptCount(const char* done) {
   std::lock_guard<std::mutex> lock(stateMutex);
   countedReports = 0;
   countOnRename = false;
+  renameCounted = false;
   countedWork = done;
 }
 
@@ -116,6 +118,7 @@ void CountInterruptWorkDone() {
 
 void CountInterruptWorkOnRename() {
   std::lock_guard<std::mutex> lock(stateMutex);
+  renameCounted = false;
   countOnRename = true;
 }
 
@@ -124,6 +127,14 @@ void NoteInterruptRenameMade() {
   if (!countOnRename) return;
   ++countedReports;
   countOnRename = false;
+  renameCounted = true;
+}
+
+void NoteInterruptRenameTakenBack() {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (!renameCounted) return;
+  renameCounted = false;
+  --countedReports;
 }
 
 }  // namespace vantrel

@@ -120,6 +120,15 @@ TEST(Interrupts, AReportCountsOnceItsRenameIsMade) {
          raise(SIGTERM);
        },
        "Interrupted: 1 report rewritten before the stop\n"},
+      {"one swapped in and straight back out",
+       [] {
+         StartInterruptCount("rewritten");
+         CountInterruptWorkOnRename();
+         NoteInterruptRenameMade();
+         NoteInterruptRenameTakenBack();
+         NoteInterruptRenameTakenBack();
+       },
+       "Interrupted: 0 reports rewritten before the stop\n"},
       {"a replacement abandoned, one counted at once",
        [] {
          StartInterruptCount("undone");
