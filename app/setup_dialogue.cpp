@@ -10,6 +10,7 @@
 #include "host/configuration.h"
 #include "host/host_files.h"
 #include "host/settings.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/replacement_file.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_end.h"
@@ -124,13 +125,31 @@ void AskQuestions(Settings& settings) {
 // The file's lines come in another order than the questions. It is
 // written beside the old one and renamed over it, so that a failed write
 // leaves the old settings whole.
-void WriteSettingsFile(const Settings& settings, const std::string& name) {
-  ReplacementFile cnf = ReplacementFile::Create(name);
+void WriteSettingsFile(const Settings& settings, ReplacementFile& cnf) {
   cnf.WriteLine("OD=" + UpperCase(settings.dayLimit));
   cnf.WriteLine("RF=" + UpperCase(settings.routingFileName));
   cnf.WriteLine("MD=" + UpperCase(settings.mailDrive));
   cnf.WriteLine("VE=" + std::string(VersionNumber(settings.hostVersion)));
   cnf.Commit();
+}
+
+// What the host lacks for the settings just written: a run would end on it.
+std::vector<std::string> HostWarnings(const Settings& settings) {
+  std::vector<std::string> warnings;
+  const std::string drive = settings.mailDrive.str();
+  try {
+    if (!NamesDirectory(MailInDirectory(drive).str())) {
+      warnings.push_back("Warning: no MAILIN directory on drive " + drive + ":");
+    }
+  } catch (const ProgramEnd& end) {
+    if (end.kind != EndKind::kFatal) throw;
+    warnings.push_back("Warning: drive " + drive + ": is not mapped: set VANTREL_DRIVE_" + drive);
+  }
+  if (!FindFirstEntry(RoutingFile(settings).str())) {
+    warnings.push_back("Warning: routing file " + UpperCase(settings.routingFileName) +
+                       " not found in " + settings.gtPath.str());
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -141,11 +160,16 @@ ClosingLines RunSetupDialogue() {
   // for it (or nowhere), so say so before asking anything.
   settings.gtPath = CheckedGtPath();
 
-  AskQuestions(settings);
+  // The temporary file first: a directory that cannot take it ends the run
+  // before the sysop types anything. An end during the dialogue removes it.
   const std::string name = SettingsFile(settings).str();
-  WriteSettingsFile(settings, name);
+  ReplacementFile cnf = ReplacementFile::Create(name);
+  AskQuestions(settings);
+  WriteSettingsFile(settings, cnf);
   WriteLine(ShownLine("Settings written to " + name));
-  return ClosingLines{};
+  ClosingLines closing;
+  closing.error = HostWarnings(settings);
+  return closing;
 }
 
 }  // namespace vantrel

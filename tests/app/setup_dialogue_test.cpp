@@ -4,6 +4,9 @@
 #include "app/setup_dialogue.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -59,12 +62,13 @@ class SetupDialogueTest : public ::testing::Test {
     return {closing, end, console.Output()};
   }
 
-  // Its lines are on the console already: it closes with none, exit 0.
+  // Its lines are on the console already: it closes with none but the
+  // warnings of what the host lacks, exit 0.
   static void ExpectNormalEnd(const SetupRun& run) {
     ASSERT_FALSE(run.end.has_value()) << run.end->line;
     ASSERT_TRUE(run.closing.has_value());
     EXPECT_EQ(run.closing->exitCode, 0);
-    EXPECT_TRUE(run.closing->error.empty());
+    for (const std::string& line : run.closing->error) EXPECT_TRUE(line.starts_with("Warning: "));
     EXPECT_TRUE(run.closing->output.empty());
   }
 
@@ -221,6 +225,63 @@ TEST_F(SetupDialogueTest, AFailedWriteLeavesTheOldFileWhole) {
     }
     EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
   }
+}
+
+TEST_F(SetupDialogueTest, WarnsAfterWritingOfWhatTheHostLacks) {
+  const std::string gtPath = tree_.root();
+  const struct {
+    const char* what;
+    std::optional<std::string> driveD;
+    std::vector<std::string> makes;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"everything there", tree_.Path("d"), {"d/MAILIN", "ROUTING.BBS"}, {}},
+      {"drive not mapped",
+       std::nullopt,
+       {"ROUTING.BBS"},
+       {"Warning: drive D: is not mapped: set VANTREL_DRIVE_D"}},
+      {"no MAILIN, no routing file",
+       tree_.Path("d"),
+       {},
+       {"Warning: no MAILIN directory on drive D:",
+        "Warning: routing file ROUTING.BBS not found in " + gtPath}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // testing::kRealDrives: no unmapped drive on Windows.
+    if (testing::kOnWindows && !c.driveD) continue;
+    std::filesystem::remove_all(tree_.Path("d"));
+    std::filesystem::remove(tree_.Path("ROUTING.BBS"));
+    for (const std::string& made : c.makes) {
+      if (made.find('.') != std::string::npos) {
+        tree_.Write(made, "ROUTING INSTRUCTIONS\r\n");
+      } else {
+        tree_.MakeDirectory(made);
+      }
+    }
+    ScopedEnv driveD("VANTREL_DRIVE_D", c.driveD);
+    const SetupRun run = Run("D\nrouting.bbs\n7\n16\n");
+    ExpectNormalEnd(run);
+    EXPECT_EQ(run.output, kDialogue + Written());
+    EXPECT_EQ(run.closing->error, c.warnings);
+    EXPECT_EQ(tree_.Read("VANTREL.CNF"), Dos("OD=7\nRF=ROUTING.BBS\nMD=D\nVE=16\n"));
+  }
+}
+
+TEST_F(SetupDialogueTest, ADirectoryThatCannotTakeTheFileEndsItBeforeTheFirstQuestion) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoPermissionBits);
+#ifndef _WIN32
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+#endif
+  std::filesystem::permissions(tree_.root(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const SetupRun run = Run("D\nR\n7\n16\n");
+  std::filesystem::permissions(tree_.root(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ASSERT_TRUE(run.end.has_value());
+  EXPECT_EQ(run.end->kind, EndKind::kRuntimeError);
+  EXPECT_EQ(run.end->exitCode, 5);
+  EXPECT_EQ(run.output, "") << "no question asked";
 }
 
 TEST_F(SetupDialogueTest, ReplacesAnExistingFileEntirely) {
