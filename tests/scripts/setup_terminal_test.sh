@@ -2,8 +2,9 @@
 # The setup dialogue at a real terminal: the answers are typed into a tmux
 # pane, one after each prompt. Each answer must appear on its prompt's line,
 # an unusable one must be asked for again, the run must end with exit code
-# 0, VANTREL.CNF must hold the four lines,
-# and the dialogue must stay on the screen below what was there before.
+# 0, VANTREL.CNF must hold the four lines, and the dialogue, with the
+# warnings of what the host lacks, must stay on the screen below what was
+# there before.
 # Usage: setup_terminal_test.sh path/to/vantrel
 set -u
 
@@ -103,7 +104,9 @@ At what day limit do you want an echo to be shown as a problem? 21
 For use with GT15.xx or GT16.xx? (answer "15" or "16") 16
 
 Thankyou for using Vantrel
-Settings written to '"$work/gt"'\VANTREL.CNF'
+Settings written to '"$work/gt"'\VANTREL.CNF
+Warning: drive D: is not mapped: set VANTREL_DRIVE_D
+Warning: routing file ROUTING.BBS not found in '"$work/gt"
 shown=$(screen)
 shown=${shown%"${shown##*[![:space:]]}"}  # without the empty lines below
 [[ $shown == "$expected" ]] || fail "the dialogue did not stay on the screen after the run"
