@@ -11,6 +11,7 @@
 
 #include "platform/process/program_end.h"
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -60,9 +61,13 @@ TEST(Check, SaysWhatARunWouldFindAndWritesNothingNorLogs) {
   WriteHost(tree);
   const Snapshot before = Take(tree);
   ScopedEnv log("VANTREL_LOG", tree.Path("vantrel.log"));
-  // A dry run beside it holds the shared lock too.
-  HeldLock reader(tree.Path("c/MSGS/MESSAGE.CTL"), RunLockMode::kShared);
-  const RunResult run = RunOn(tree, kGtPath, {"--check"});
+  RunResult run{};
+  {
+    // A dry run beside it holds the shared lock too (let go before the
+    // snapshot: on Windows the lock is VANTREL.LCK, which no one may read).
+    HeldLock reader(tree.Path("c/MSGS/MESSAGE.CTL"), RunLockMode::kShared);
+    run = RunOn(tree, kGtPath, {"--check"});
+  }
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, SoundHostLines(tree));
   EXPECT_EQ(run.error, "");
@@ -117,17 +122,25 @@ TEST(Check, WarnsOfWhatARunWouldGetWrongAndNamesWhatWouldEndIt) {
        1,
        {"Error: The message file 00007.MSG does not exist!",
         "1 error, 0 warnings: a run would end with an error"}},
-      {"an unknown host version and mail drive",
+      {"an unknown host version",
        [](const TempTree& t) {
-         t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=Q\nVE=17\n"));
+         t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=17\n"));
+       },
+       1,
+       {"Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"",
+        "1 error, 0 warnings: a run would end with an error"}},
+      // testing::kRealDrives: an unmapped letter is the real drive on Windows.
+      {"an unmapped mail drive",
+       [](const TempTree& t) {
+         t.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=Q\nVE=15\n"));
        },
        1,
        {"Error: Drive Q: is not mapped: set VANTREL_DRIVE_Q",
-        "Error: Unknown host version in VANTREL.CNF, please run \"Vantrel setup\"",
-        "2 errors, 0 warnings: a run would end with an error"}},
+        "1 error, 0 warnings: a run would end with an error"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (testing::kOnWindows && c.lines.front().find("is not mapped") != std::string::npos) continue;
     TempTree tree;
     WriteHost(tree);
     c.change(tree);
