@@ -78,16 +78,9 @@ void WriteUsageError(std::string_view lines) {
   StandardError() << std::flush;
 }
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
-               const std::string& argumentFault, bool terminalTooSmall) {
-  // A closed pipe is a write that fails, and tells so.
-  IgnoreBrokenPipes();
-  ResetStandardOutput();
-  TakeStandardErrorNotes();  // none of a run before (tests run many)
-  // The command line is settled before anything is read or drawn.
-  const CommandLine commandLine = ParseCommandLine(arguments);
+// What the command line ends before any run: a usage error, --help or
+// --version; nullopt for a run, setup, undo or check.
+std::optional<int> EndBeforeRun(const CommandLine& commandLine) {
   switch (commandLine.action) {
     case CommandAction::kUsageError:
       WriteUsageError(commandLine.usageError);
@@ -104,30 +97,19 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
     case CommandAction::kCheck:
       break;
   }
-  // The output of a dry run and of --check is the text on standard output:
-  // no screen at all.
-  if (commandLine.dryRun || commandLine.action == CommandAction::kCheck) renderer = nullptr;
-  // A run that would draw its status screen says why it draws none.
-  const bool statusScreenRun = commandLine.action == CommandAction::kRun && !commandLine.dryRun;
-  if (terminalTooSmall && statusScreenRun) StandardError() << kTerminalTooSmallLine << '\n';
-  // A signal removes the temporary file of a replacement, terminal or not.
-  InstallInterruptHandlers();
-  if (renderer != nullptr) {
-    renderer->Begin();
-    SetScreenSink(renderer);
-  }
+  return std::nullopt;
+}
 
+// The driver's run, every way it can end caught as a ProgramEnd; the
+// closing lines of a run that ended normally (or went on past an error).
+ProgramEnd RunCaught(const CommandLine& commandLine, bool onScreen, RunLog& log,
+                     const std::string& argumentFault, ClosingLines& closing) {
   ProgramEnd end{EndKind::kNormal, 0, ""};
-  ClosingLines closing;
-  RunLog log;
-  // Each directory the run works in is opened once, and used by its
-  // descriptor from then on.
-  file_operations::DirectoriesOpenedOnce directories;
   try {
     // An argument the system could not give in code page 437 (Windows)
     // ends the run here, on the error screen.
     if (!argumentFault.empty()) FatalError(argumentFault);
-    closing = RunVantrel(commandLine, RunSurroundings{renderer != nullptr, &log});
+    closing = RunVantrel(commandLine, RunSurroundings{onScreen, &log});
     end.exitCode = closing.exitCode;
     // A run that went on past an error ends on it, after its other lines.
     if (!closing.errorEnd.empty()) end = ProgramEnd{EndKind::kFatal, 1, closing.errorEnd};
@@ -141,17 +123,17 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
     end = ProgramEnd{EndKind::kRuntimeError, kInternalError,
                      std::string("Internal error: ") + unexpected.what()};
   }
+  return end;
+}
 
-  SetScreenSink(nullptr);
-  if (end.kind == EndKind::kFatal) DrawErrorScreen(TheScreen(), end.line);
-  if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
-  RemoveInterruptHandlers();
-
+// After the terminal is handed back: the end's line, the notes and the
+// closing lines written, each shown readable; the exit code.
+int WriteEnd(const ProgramEnd& end, const ClosingLines& closing, bool onScreen, RunLog& log) {
   const std::string endLine = EndLine(end);
   if (!endLine.empty()) log.WriteAtEnd(endLine);
   // On a terminal the error screen says a fatal end; otherwise its line
   // does, after the lines of a run that went on to its end.
-  const bool lineShown = end.kind != EndKind::kFatal || renderer == nullptr;
+  const bool lineShown = end.kind != EndKind::kFatal || !onScreen;
   const bool lineLast = !closing.errorEnd.empty();
   if (lineShown && !lineLast) WriteEndLine(endLine);
   // Every line is shown readable: the host's bytes in the reader's
@@ -168,6 +150,44 @@ int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* rend
   if (lineShown && lineLast) WriteEndLine(endLine);
   StandardError().flush();
   return exitCode;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, TerminalRenderer* renderer,
+               const std::string& argumentFault, bool terminalTooSmall) {
+  // A closed pipe is a write that fails, and tells so.
+  IgnoreBrokenPipes();
+  ResetStandardOutput();
+  TakeStandardErrorNotes();  // none of a run before (tests run many)
+  // The command line is settled before anything is read or drawn.
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  if (const std::optional<int> ended = EndBeforeRun(commandLine)) return *ended;
+  // The output of a dry run and of --check is the text on standard output:
+  // no screen at all.
+  if (commandLine.dryRun || commandLine.action == CommandAction::kCheck) renderer = nullptr;
+  // A run that would draw its status screen says why it draws none.
+  const bool statusScreenRun = commandLine.action == CommandAction::kRun && !commandLine.dryRun;
+  if (terminalTooSmall && statusScreenRun) StandardError() << kTerminalTooSmallLine << '\n';
+  // A signal removes the temporary file of a replacement, terminal or not.
+  InstallInterruptHandlers();
+  if (renderer != nullptr) {
+    renderer->Begin();
+    SetScreenSink(renderer);
+  }
+
+  ClosingLines closing;
+  RunLog log;
+  // Each directory the run works in is opened once, and used by its
+  // descriptor from then on.
+  file_operations::DirectoriesOpenedOnce directories;
+  const ProgramEnd end = RunCaught(commandLine, renderer != nullptr, log, argumentFault, closing);
+
+  SetScreenSink(nullptr);
+  if (end.kind == EndKind::kFatal) DrawErrorScreen(TheScreen(), end.line);
+  if (renderer != nullptr) renderer->Finish(end.kind, TheScreen());
+  RemoveInterruptHandlers();
+  return WriteEnd(end, closing, renderer != nullptr, log);
 }
 
 }  // namespace vantrel
