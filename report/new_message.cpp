@@ -147,7 +147,7 @@ bool NewMessage::Commit(
 // has always read it before it replaced anything.
 void NewMessage::Spill() {
   const std::string_view header = headerAt_ ? std::string_view(HeaderLines()) : std::string_view();
-  writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_));
+  writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_, leftoverPlace_));
   // The header text goes into its place, so the whole text is one write;
   // the section's marks in the held bytes become marks in the file.
   if (headerAt_) {

@@ -55,6 +55,12 @@ class NewMessage : public ByteSink {
   // The line and CR LF.
   void WriteLine(std::string_view line);
 
+  // Where a leftover found under the temporary name goes (the run's
+  // folder), instead of being removed.
+  void KeepLeftoversWith(ReplacementFile::LeftoverPlace place) {
+    leftoverPlace_ = std::move(place);
+  }
+
   // The lines of the text file `headerDosName` (VANTREL.TXT) go here, when
   // there is such a file. It is read only when the new message goes to
   // disk, so a report that is left as it was never reads it.
@@ -102,6 +108,7 @@ class NewMessage : public ByteSink {
   std::string headerName_;
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
   std::optional<ReplacementFile> writer_;
+  ReplacementFile::LeftoverPlace leftoverPlace_;
   std::optional<ProgramEnd> failure_;
   // The section's marks in `held_` while it is held ...
   std::optional<std::size_t> shownStart_;

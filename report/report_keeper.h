@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -40,6 +41,10 @@ class ReportKeeper {
   // before it is replaced; a failure ends the run, before the report is
   // replaced.
   virtual void Keep(const std::string& messageHostPath, const JournalledReport& report) = 0;
+  // The host path where a leftover of an earlier run found under the
+  // temporary name of the message file `fileName` is moved ("" for none:
+  // it is removed then).
+  virtual std::string LeftoverPlace(std::string_view /*fileName*/) { return ""; }
 
  protected:
   ~ReportKeeper() = default;

@@ -133,6 +133,9 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
                  setup_.mode == RunMode::kDryRun, message->identity().size,
                  &tables_.buffers.headerText);
+  if (keeping_ != nullptr) {
+    out.KeepLeftoversWith([this](std::string_view name) { return keeping_->LeftoverPlace(name); });
+  }
   MessageScan scan(settings_, &tables_.buffers.tableLines);
   const Reading reading = ReadMessage(where, *message, scan, out);
   result.linkAddress = scan.linkAddress();

@@ -25,6 +25,13 @@ bool IsKeptFileName(std::string_view name) {
          AllDecimalDigits(name.substr(0, kSequenceDigits));
 }
 
+constexpr std::string_view kLeftoverSuffix = ".leftover";
+
+// A leftover's name as LeftoverPlace writes it: a file name, ".leftover".
+bool IsLeftoverName(std::string_view name) {
+  return name.size() > kLeftoverSuffix.size() && name.ends_with(kLeftoverSuffix);
+}
+
 }  // namespace
 
 std::optional<int> ParseKeepLimit(std::string_view text) {
@@ -126,6 +133,8 @@ RunFolderContents LookInto(const KeptDirectory& folder) {
       }
       contents.keptFiles = true;
       if (listed.count(entry.name) == 0) contents.unlisted.push_back(entry.name);
+    } else if (IsLeftoverName(entry.name) && entry.kind == EntryKind::kFile) {
+      contents.leftovers.push_back(entry.name);
     } else {
       contents.foreign.push_back(entry.name);
     }
@@ -142,7 +151,7 @@ std::string UnlistedFilesLine(std::string_view folderName) {
 }
 
 void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,
-                     const RunFolderContents& contents) {
+                     const RunFolderContents& contents, bool keepLeftovers) {
   std::string_view base = name;
   if (base.ends_with(kPartialSuffix)) base.remove_suffix(kPartialSuffix.size());
   const std::string removed = std::string(base) + std::string(kRemovedSuffix);
@@ -153,6 +162,11 @@ void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,
   if (!folder) return;
   for (const JournalledReport& entry : contents.journal.entries) folder->Remove(entry.keptFile);
   folder->Remove(kJournalName);
+  if (keepLeftovers && !contents.leftovers.empty()) {
+    runs.Rename(removed, base);
+    return;
+  }
+  for (const std::string& leftover : contents.leftovers) folder->Remove(leftover);
   runs.RemoveFolder(removed);
 }
 
@@ -162,15 +176,26 @@ void FinishRemovals(const KeptDirectory& runs, const std::vector<RunFolder>& fol
     const std::optional<KeptDirectory> folder = runs.Folder(run.name);
     if (!folder) continue;
     bool onlyOurs = true;
+    bool leftovers = false;
     for (const ListedEntry& entry : folder->Entries()) {
       if (entry.kind != EntryKind::kDirectory &&
           (entry.name == kJournalName || IsKeptFileName(entry.name))) {
         folder->Remove(entry.name);
+      } else if (entry.kind == EntryKind::kFile && IsLeftoverName(entry.name)) {
+        leftovers = true;
       } else {
         onlyOurs = false;
       }
     }
-    if (onlyOurs) runs.RemoveFolder(run.name);
+    // Whether pruning or an undo was removing it is not known here: a
+    // leftover, which may hold the host's last write, is kept.
+    if (onlyOurs && leftovers) {
+      std::string_view base = run.name;
+      base.remove_suffix(kRemovedSuffix.size());
+      runs.Rename(run.name, base);
+    } else if (onlyOurs) {
+      runs.RemoveFolder(run.name);
+    }
   }
 }
 
@@ -193,8 +218,10 @@ void KeptOriginals::StartFolder() {
 
 void KeptOriginals::Keep(const std::string& messageHostPath, const JournalledReport& report) {
   if (keepLimit_ == 0) return;
-  const bool first = !folder_;
-  if (first) StartFolder();
+  // The folder may have been started for a leftover: the first report
+  // still writes the journal's header.
+  const bool first = kept_.empty();
+  if (!folder_) StartFolder();
   JournalledReport entry = report;
   entry.keptFile = KeptFileName(static_cast<int>(kept_.size()) + 1, report.messageFile);
   pendingKeptFile_ = entry.keptFile;
@@ -226,11 +253,22 @@ void KeptOriginals::Finish(bool stopped) {
   if (!folder_ || !stopped || !ReplacedNothing()) return;
   RunFolderContents contents;
   contents.journal.entries = kept_;
+  contents.leftovers = leftovers_;
   // The file of a report being kept when the stop came may be there too.
   if (!pendingKeptFile_.empty()) folder_->Remove(pendingKeptFile_);
   folder_.reset();
-  RemoveRunFolder(*runs_, folderName_, contents);
+  RemoveRunFolder(*runs_, folderName_, contents, true);
   runs_->Flush();
+}
+
+std::string KeptOriginals::LeftoverPlace(std::string_view fileName) {
+  if (keepLimit_ == 0) return "";
+  if (!folder_) StartFolder();
+  const std::string name = std::string(fileName) + std::string(kLeftoverSuffix);
+  leftovers_.push_back(name);
+  lines_.push_back("Moved .vantrel-" + std::string(fileName) + ".new, left by an earlier run, to " +
+                   folder_->DosNameOf(name));
+  return folder_->HostPathOf(name);
 }
 
 std::vector<std::string> KeptOriginals::Prune() {

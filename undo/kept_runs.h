@@ -13,7 +13,10 @@
 // VANTREL.OLD and the run folders are real directories, opened once and
 // never followed as links (platform/files/kept_files.h). Only names this
 // program writes are read, numbered or removed: a folder holding anything
-// else, or kept files its journal does not list, is never removed.
+// else, or kept files its journal does not list, is never removed. A
+// leftover of a stopped run found under a message file's temporary name is
+// moved into the folder as NAME.leftover: ours too, removed with its run by
+// pruning, left in place by an undo.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +79,7 @@ struct RunFolderContents {
   Journal journal;                    // empty without a JOURNAL.TXT
   std::vector<std::string> foreign;   // entries Vantrel did not write
   std::vector<std::string> unlisted;  // kept files the journal does not list
+  std::vector<std::string> leftovers;  // NAME.leftover files moved in
   bool keptFiles = false;
   // Nothing to give back and nothing but our own journal: a run stopped
   // before its first report.
@@ -91,10 +95,13 @@ RunFolderContents LookInto(const KeptDirectory& folder);
 std::string UnlistedFilesLine(std::string_view folderName);
 // Removes a folder whose contents were looked at: renamed ".removed"
 // first, then its listed kept files, its journal and the folder itself.
+// With `keepLeftovers` its NAME.leftover files stay, and so does the
+// folder, under its name without a suffix.
 void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,
-                     const RunFolderContents& contents);
+                     const RunFolderContents& contents, bool keepLeftovers = false);
 // Finishes the removals a stop left halfway: in each ".removed" folder the
-// journal and kept files go, and the folder when nothing else is left.
+// journal and kept files go, and the folder when nothing else is left; one
+// left with NAME.leftover files only gets its name without the suffix back.
 void FinishRemovals(const KeptDirectory& runs, const std::vector<RunFolder>& folders);
 
 // The keeping of one run. Nothing is made before the first report is kept.
@@ -113,6 +120,11 @@ class KeptOriginals : public ReportKeeper {
   // Removes the kept runs beyond the limit, oldest first; the lines to say
   // on standard error about folders renamed instead.
   std::vector<std::string> Prune();
+  // NAME.leftover in this run's folder (started for it), said in a line
+  // of Lines().
+  std::string LeftoverPlace(std::string_view fileName) override;
+  // The lines for standard error about leftovers moved in.
+  const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
   void StartFolder();
@@ -129,6 +141,8 @@ class KeptOriginals : public ReportKeeper {
   std::string pendingKeptFile_;         // while a report is being kept
   std::string lastMessagePath_;
   bool lastCopied_ = false;
+  std::vector<std::string> leftovers_;  // moved into the folder
+  std::vector<std::string> lines_;
 };
 
 }  // namespace vantrel

@@ -30,7 +30,11 @@ ScanOutcome ScanKeepingOriginals(const Settings& settings, const RunOptions& opt
   const bool rewroteSomething = std::any_of(
       outcome.results.begin(), outcome.results.end(),
       [](const ReportResult& result) { return result.outcome == ReportOutcome::kRebuilt; });
-  if (rewroteSomething) outcome.keptRunLines = keeping.Prune();
+  outcome.keptRunLines = keeping.Lines();
+  if (rewroteSomething) {
+    const std::vector<std::string> pruned = keeping.Prune();
+    outcome.keptRunLines.insert(outcome.keptRunLines.end(), pruned.begin(), pruned.end());
+  }
   return outcome;
 }
 

@@ -5,9 +5,11 @@
 //   ScanControlFile(..., &keeping, ...)
 //     keeping.Keep(report)        by each commit, before its rename: the
 //                                 journal line and the kept file on disk
+//     keeping.LeftoverPlace(name) when a temporary name holds a leftover
 //   keeping.Finish(stopped)       at any end of the scan, thrown or not
 //   keeping.Prune()               only after a scan that rewrote something;
-//                                 its lines go to ScanOutcome::keptRunLines
+//                                 its lines go to ScanOutcome::keptRunLines,
+//                                 after those of the leftovers moved in
 //
 // A dry run keeps nothing and runs the scan alone.
 #pragma once

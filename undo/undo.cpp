@@ -79,7 +79,7 @@ FolderUndo UndoFolder(const KeptDirectory& folder, const RunFolder& run, const J
 void CloseFolder(const KeptDirectory& runs, const RunFolder& run, const RunFolderContents& contents,
                  bool leftNothing) {
   if (leftNothing) {
-    RemoveRunFolder(runs, run.name, contents);
+    RemoveRunFolder(runs, run.name, contents, true);
   } else if (!run.partial) {
     runs.Rename(run.name, run.name + std::string(kPartialSuffix));
   }
@@ -127,7 +127,7 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile, Undo
       // Nothing of it to give back: a run stopped before its first report is
       // passed over for the run before; a ".partial" folder ends the undo
       // as one retried in vain does.
-      if (mode == UndoMode::kUndo) RemoveRunFolder(*place, run.name, contents);
+      if (mode == UndoMode::kUndo) RemoveRunFolder(*place, run.name, contents, true);
       if (!run.partial) continue;
       result.passedOver.push_back("Nothing more to undo in " + run.name);
       return result;

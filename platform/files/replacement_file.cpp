@@ -121,12 +121,30 @@ struct ReplacementFile::State {
     return (separator == std::string::npos ? "" : dosName.substr(0, separator + 1)) + temporary;
   }
 
+  // A leftover under the temporary name is moved aside where the caller
+  // keeps it; true when it was. A second name of another file is no
+  // leftover of ours.
+  bool MoveLeftover(const std::string& temporary, const LeftoverPlace& leftoverPlace) {
+    struct stat entry {};
+    if (!leftoverPlace || ops::StatusAt(*directory, temporary, entry) != 0 ||
+        !S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
+      return false;
+    }
+    const std::string place = leftoverPlace(name);
+    if (place.empty()) return false;
+    if (ops::RenameToPath(*directory, temporary, place) != 0) {
+      ops::StopFor(errno, true, "cannot rename", TemporaryDosName(temporary));
+    }
+    return true;
+  }
+
   // One fixed temporary name per file: a run killed while writing it leaves
-  // it behind, and the next run that rewrites the file removes it first.
-  // Whatever else stands under that name (a directory, a FIFO) is named in
-  // the error; a link or a second name of another file planted there is
-  // removed, never opened, and the new file must be created afresh.
-  void CreateTemporaryFile() {
+  // it behind, and the next run that rewrites the file moves it into its
+  // run's folder (or, keeping nothing, removes it) first. Whatever else
+  // stands under that name (a directory, a FIFO) is named in the error; a
+  // link or a second name of another file planted there is removed, never
+  // opened, and the new file must be created afresh.
+  void CreateTemporaryFile(const LeftoverPlace& leftoverPlace) {
     const std::string temporary = ".vantrel-" + name + TemporaryNameSuffix() + ".new";
     SetInterruptTemporaryFile(directory->Join(temporary));
     temporaryName = temporary;
@@ -134,7 +152,8 @@ struct ReplacementFile::State {
     // something is (EEXIST) is it removed and the file created once more.
     file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, 0600));
     if (!file.IsOpen() && errno == EEXIST) {
-      if (ops::UnlinkAt(*directory, temporary) != 0 && errno != ENOENT) {
+      if (!MoveLeftover(temporary, leftoverPlace) && ops::UnlinkAt(*directory, temporary) != 0 &&
+          errno != ENOENT) {
         const int error = errno;
         temporaryName.clear();
         ClearInterruptTemporaryFile();
@@ -194,7 +213,8 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&&) noexcept = defaul
 ReplacementFile::~ReplacementFile() = default;
 
 ReplacementFile ReplacementFile::Create(std::string_view dosName, std::string_view linkRoot,
-                                        std::optional<std::string> hostPath) {
+                                        std::optional<std::string> hostPath,
+                                        const LeftoverPlace& leftoverPlace) {
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   if (hostPath) {
@@ -205,7 +225,7 @@ ReplacementFile ReplacementFile::Create(std::string_view dosName, std::string_vi
     state->targetPath = *resolved.hostPath;
   }
   state->LookAtTarget(linkRoot);
-  state->CreateTemporaryFile();
+  state->CreateTemporaryFile(leftoverPlace);
   return ReplacementFile(std::move(state));
 }
 

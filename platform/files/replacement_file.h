@@ -6,11 +6,11 @@
 //
 // The calling sequence:
 //
-//   ReplacementFile file = ReplacementFile::Create(dosName, linkRoot);
-//       Looks at what stands under the name now, removes whatever stands
-//       under the temporary name `.vantrel-NAME.new` beside it (a leftover
-//       of a killed run, or anything planted there; never opened) and
-//       creates that file afresh, readable by the owner only.
+//   ReplacementFile file = ReplacementFile::Create(dosName, linkRoot, ...);
+//       Looks at what stands under the name now, moves aside or removes
+//       whatever stands under the temporary name `.vantrel-NAME.new` beside
+//       it (a leftover of a killed run, or anything planted there; never
+//       opened) and creates that file afresh, readable by the owner only.
 //   file.WriteLine(line);  file.WriteBytes(bytes);  ...
 //       Buffered; a full buffer goes to the temporary file.
 //   file.Prepare();
@@ -51,6 +51,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,8 +83,15 @@ class ReplacementFile {
   // drives)"); a failing look at the old file is the run-time error stop.
   // `hostPath` saves resolving the name again when the caller has just
   // opened the same file by it.
+  //
+  // A regular file under the temporary name (a leftover of a killed run,
+  // which may hold the old version swapped out at the host's last write) is
+  // moved to the host path `leftoverPlace` gives for the file's name, when
+  // it gives one ("" or none: it is removed).
+  using LeftoverPlace = std::function<std::string(std::string_view fileName)>;
   static ReplacementFile Create(std::string_view dosName, std::string_view linkRoot = {},
-                                std::optional<std::string> hostPath = std::nullopt);
+                                std::optional<std::string> hostPath = std::nullopt,
+                                const LeftoverPlace& leftoverPlace = nullptr);
 
   ReplacementFile(ReplacementFile&&) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) noexcept;

@@ -165,7 +165,9 @@ while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
     [ "$undone" -eq 0 ] || [ "$(cat "$tree/stderr")" = "Nothing to undo" ] ||
       fail "undoing the killed run ended with $undone: $(cat "$tree/stderr")"
   fi
-  [ -z "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 1)" ] ||
+  # What the kill left under a temporary name, moved into the clean run's
+  # folder as NAME.leftover, stays there after the undo; nothing else may.
+  [ -z "$(find "$tree/c/MSGS/VANTREL.OLD" -mindepth 1 -maxdepth 2 ! -type d ! -name '*.leftover')" ] ||
     fail "kept runs left after undoing both runs: $(ls "$tree/c/MSGS/VANTREL.OLD")"
   diff -r -x VANTREL.OLD "$original/c" "$tree/c" >/dev/null ||
     fail "after a kill at ${delay_ms} ms, a clean run and two undos the host tree differs:" \
