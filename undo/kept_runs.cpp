@@ -256,6 +256,8 @@ void KeptOriginals::Finish(bool stopped) {
   contents.leftovers = leftovers_;
   // The file of a report being kept when the stop came may be there too.
   if (!pendingKeptFile_.empty()) folder_->Remove(pendingKeptFile_);
+  // Closed first: Windows renames no folder that holds an open file.
+  journal_.reset();
   folder_.reset();
   RemoveRunFolder(*runs_, folderName_, contents, true);
   runs_->Flush();

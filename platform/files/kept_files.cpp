@@ -157,7 +157,8 @@ int KeptDirectory::OpenEntry(std::string_view name, struct stat& info) const {
   Descriptor file(ops::OpenAt(held_, name, O_RDONLY));
   if (!file.IsOpen()) {
     if (errno == ENOENT) return -1;
-    if (errno == ELOOP)
+    // A link is never followed; Windows refuses to open a directory (EISDIR).
+    if (errno == ELOOP || errno == EISDIR)
       RuntimeErrorStopBecause(kAccessDenied, "cannot open", DosNameOf(name), kNotRegular);
     ops::StopFor(errno, false, "cannot open", DosNameOf(name));
   }
