@@ -43,8 +43,13 @@ TEST(OneRunAtATime, EveryCommandThatCannotLockEndsWithTheSameLineAndExit75) {
     tree.Write("c/MSGS/MESSAGE.CTL", tree.Read("c/MSGS/MESSAGE.CTL") + ReportRecord(2));
     const Snapshot before = Take(tree);
 
-    HeldLock other(tree.Path("c/MSGS/MESSAGE.CTL"), c.other);
-    const RunResult run = RunOn(tree, kGtPath, c.arguments);
+    RunResult run{};
+    {
+      // Let go before the snapshot: on Windows the lock is VANTREL.LCK,
+      // which no one may read while it is held.
+      HeldLock other(tree.Path("c/MSGS/MESSAGE.CTL"), c.other);
+      run = RunOn(tree, kGtPath, c.arguments);
+    }
     EXPECT_EQ(run.exitCode, kTryLaterExitCode);
     EXPECT_EQ(run.error, "Error: MESSAGE.CTL is in use by another Vantrel run\n");
     EXPECT_EQ(run.output, "");
