@@ -121,10 +121,10 @@ TEST(KeptOriginals, KeepsEachReplacementsOldBytesAndItsJournalLine) {
   const std::string subject2 = UndoHost::Record(2, "123/045 - ECHOMAIL REPORT").substr(65, 31);
   JournalledReport first{
       "00001.MES", 1, 0, "000001-00001.MES", HashOf("version 0\r\n"), HashOf("version 1\r\n"),
-      subject1};
+      subject1, std::nullopt};
   JournalledReport second{
       "00001.MES", 2, 1, "000002-00001.MES", HashOf("version 1\r\n"), HashOf("version 2\r\n"),
-      subject2};
+      subject2, std::nullopt};
   EXPECT_EQ(host.tree.Read(folder + "JOURNAL.TXT"),
             JournalHeader() + JournalLine(first) + JournalLine(second));
 }
@@ -143,7 +143,7 @@ TEST(KeptOriginals, LimitZeroKeepsNothing) {
 void WriteRun(const UndoHost& host, const std::string& run) {
   const JournalledReport entry{
       "00001.MES",          1, 0, "000001-00001.MES", HashOf("old\r\n"), HashOf("new\r\n"),
-      std::string(31, '\0')};
+      std::string(31, '\0'), std::nullopt};
   host.tree.Write("MSGS/VANTREL.OLD/" + run + "/JOURNAL.TXT", JournalHeader() + JournalLine(entry));
   host.tree.Write("MSGS/VANTREL.OLD/" + run + "/000001-00001.MES", "old\r\n");
 }

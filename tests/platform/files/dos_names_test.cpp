@@ -262,7 +262,7 @@ TEST(ReadDirectoryNames, ListsEveryEntryWithoutTheDotEntries) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ONE", "SUB", "TWO"}));
   EXPECT_EQ(ReadDirectoryNames("NOWHERE"), std::nullopt);
-  EXPECT_EQ(ReadDirectoryNames("Mailin\ONE"), std::nullopt);
+  EXPECT_EQ(ReadDirectoryNames("Mailin\\ONE"), std::nullopt);
 }
 
 // The host path of `components` under `base` worked out on disk now: the

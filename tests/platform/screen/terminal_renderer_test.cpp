@@ -380,7 +380,9 @@ TEST(DetectTerminal, DrawsOnAWindowOfAtLeast80x24AndCallsASmallerOrUntoldOneTooS
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     EXPECT_EQ(choice.isTerminal, c.isTerminal);
     EXPECT_EQ(choice.tooSmall, c.tooSmall);
-    if (c.isTerminal) EXPECT_EQ(choice.rows, c.rowsDrawn);
+    if (c.isTerminal) {
+      EXPECT_EQ(choice.rows, c.rowsDrawn);
+    }
   }
 #endif
 }
