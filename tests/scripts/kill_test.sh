@@ -162,7 +162,8 @@ while [ "$kills" -lt "$max_kills" ] && [ "$SECONDS" -lt "$time_budget" ]; do
     run_vantrel "$tree" background --undo
     undone=0
     wait "$run_pid" || undone=$?
-    [ "$undone" -eq 0 ] || [ "$(cat "$tree/stderr")" = "Nothing to undo" ] ||
+    # (Windows ends the line with CR LF.)
+    [ "$undone" -eq 0 ] || [ "$(tr -d '\r' <"$tree/stderr")" = "Nothing to undo" ] ||
       fail "undoing the killed run ended with $undone: $(cat "$tree/stderr")"
   fi
   # What the kill left under a temporary name, moved into the clean run's
