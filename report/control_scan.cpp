@@ -69,6 +69,9 @@ ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options,
   }
   EndIfStandardOutputFailed();
   outcome.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
+  // The marks go to disk once, at the end: a mark lost in a crash leaves a
+  // rebuilt report unmarked, which the next run finds rebuilt and marks.
+  controlFile->Flush();
   controlFile->Close();
   return outcome;
 }

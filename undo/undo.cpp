@@ -144,7 +144,12 @@ UndoResult UndoNewestRun(const Settings& settings, RecordFile& controlFile, Undo
       undo.lines.passedOver = std::move(result.passedOver);
       result = std::move(undo.lines);
     }
-    if (mode == UndoMode::kUndo && taken) CloseFolder(*place, run, contents, leftNothing);
+    if (mode == UndoMode::kUndo && taken) {
+      // The records given back are on disk before the folder that could
+      // give them back again goes.
+      controlFile.Flush();
+      CloseFolder(*place, run, contents, leftNothing);
+    }
     if (taken) return result;
   }
   result.nothingToUndo = true;

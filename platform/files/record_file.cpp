@@ -34,6 +34,7 @@ struct RecordFile::State {
   std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
   std::size_t start = 0;  // unread bytes of the block: [start, end)
   std::size_t end = 0;
+  bool rewritten = false;  // since the last flush
 
   std::size_t Buffered() const { return end - start; }
 
@@ -145,7 +146,14 @@ void RecordFile::Rewrite(std::uint64_t index, const std::function<void(RecordByt
     }
     written += static_cast<std::size_t>(n);
   }
+  s.rewritten = true;
+}
+
+void RecordFile::Flush() {
+  State& s = *state_;
+  if (!s.rewritten) return;
   if (ops::SyncData(s.file.get()) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  s.rewritten = false;
 }
 
 bool RecordFile::StillNamed() {

@@ -44,8 +44,11 @@ class RecordFile {
   // The next record.
   void Read(RecordBytes& record);
   // Record `index` (counted from 0) read again from the file, changed by
-  // `change`, written back in its place and flushed to disk.
+  // `change` and written back in its place (on disk at the next Flush).
   void Rewrite(std::uint64_t index, const std::function<void(RecordBytes&)>& change);
+  // Puts the records rewritten since the last Flush on disk; asks nothing
+  // of the system when none was.
+  void Flush();
   // Record `index` (counted from 0) as the file holds it now; false when
   // the file ends before all of it.
   bool ReadAt(std::uint64_t index, RecordBytes& record);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -398,10 +399,17 @@ TEST(ScanControlFile, OnlyMarksTheRecordOfAReportRebuiltBefore) {
     ASSERT_FALSE(host.Scan());
     ASSERT_EQ(host.Message("00012.MSG"), rebuilt);
 
-    // As after a stop between the replace and the control record.
+    // As after a stop between the replace and the control record, or a
+    // crash that lost the mark: the file is only marked, never written
+    // again (its modification time, set back here, stays).
     host.WriteControl(record);
+    const std::filesystem::path message =
+        testing::FileSystemPath(host.tree.Path("BASE/GTMSGS/00012.MSG"));
+    const auto setBack = std::filesystem::last_write_time(message) - std::chrono::hours(24);
+    std::filesystem::last_write_time(message, setBack);
     ASSERT_FALSE(host.Scan());
     EXPECT_EQ(host.Message("00012.MSG"), rebuilt);
+    EXPECT_EQ(std::filesystem::last_write_time(message), setBack);
     EXPECT_EQ(host.Control(), WithSubject(record, "ECHOMAIL REPORT (NT)"));
     EXPECT_EQ(Describe(host.results),
               std::vector<std::string>{"00012.MSG record 0 message 12: already rebuilt"});

@@ -87,6 +87,39 @@ TEST(RecordFile, RewriteKeepsWhatTheHostChangedInTheRecordMeanwhile) {
   EXPECT_EQ(tree.Read("MESSAGE.CTL"), expected);
 }
 
+// The marks of a run go to disk together: one flush for any number of
+// rewritten records, none when nothing was rewritten, and a failing flush
+// is a write error.
+TEST(RecordFile, RewrittenRecordsGoToDiskTogetherAtFlush) {
+  TempTree tree;
+  tree.Write("MESSAGE.CTL", Records(3));
+  auto file = RecordFile::TryOpen("MESSAGE.CTL");
+  ASSERT_TRUE(file.has_value());
+  ResetFileOperationCount();
+  file->Flush();
+  EXPECT_EQ(FileOperationCount(), 0);
+  file->Rewrite(0, [](RecordBytes& inFile) { inFile[0] = 'A'; });
+  file->Rewrite(2, [](RecordBytes& inFile) { inFile[0] = 'C'; });
+  const std::int64_t rewriting = FileOperationCount();
+  file->Flush();
+  EXPECT_EQ(FileOperationCount(), rewriting + 1);
+  file->Flush();
+  EXPECT_EQ(FileOperationCount(), rewriting + 1);
+
+  file->Rewrite(1, [](RecordBytes& inFile) { inFile[0] = 'B'; });
+  FailFileOperationForTesting(FileOperationCount() + 1);
+  const auto end = EndOf([&] { file->Flush(); });
+  FailFileOperationForTesting(0);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->exitCode, 101);
+  file->Close();
+  std::string expected = Records(3);
+  expected[0] = 'A';
+  expected[kRecordSize] = 'B';
+  expected[2 * kRecordSize] = 'C';
+  EXPECT_EQ(tree.Read("MESSAGE.CTL"), expected);
+}
+
 TEST(RecordFile, RewritePastTheEndIsADiskReadErrorAndWritesNothing) {
   TempTree tree;
   tree.Write("MESSAGE.CTL", Filled('a') + std::string(44, 'b'));
