@@ -144,10 +144,10 @@ RunFolderContents LookInto(const KeptDirectory& folder) {
   return contents;
 }
 
-std::string UnlistedFilesLine(std::string_view folderName) {
+std::string UnlistedFilesLine(std::string_view folderName, bool dryRun) {
   const std::string name(folderName);
-  return "Kept run " + name + " holds files its journal does not list: renamed " + name +
-         std::string(kPartialSuffix);
+  return "Kept run " + name + " holds files its journal does not list: " +
+         (dryRun ? "would be renamed " : "renamed ") + name + std::string(kPartialSuffix);
 }
 
 void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,

@@ -91,8 +91,9 @@ struct RunFolderContents {
 RunFolderContents LookInto(const KeptDirectory& folder);
 
 // The line said when a folder with files its journal does not list is
-// renamed `.partial` rather than removed or undone.
-std::string UnlistedFilesLine(std::string_view folderName);
+// renamed `.partial` rather than removed or undone; with `dryRun`, the line
+// of an undo that only says it would be.
+std::string UnlistedFilesLine(std::string_view folderName, bool dryRun = false);
 // Removes a folder whose contents were looked at: renamed ".removed"
 // first, then its listed kept files, its journal and the folder itself.
 // With `keepLeftovers` its NAME.leftover files stay, and so does the

@@ -97,10 +97,14 @@ bool SetAside(const KeptDirectory& runs, const RunFolder& run, const RunFolderCo
     runs.Rename(run.name, partial);
     runs.Flush();
   }
+  const bool dryRun = mode == UndoMode::kDryRun;
   for (const std::string& entry : contents.foreign) {
-    lines.push_back("Not undone: " + partial + " holds " + entry + ", which Vantrel did not write");
+    const std::string holds = " holds " + entry + ", which Vantrel did not write";
+    lines.push_back(dryRun ? "Would not undo " + run.name + ": it" + holds +
+                                 "; it would be renamed " + partial
+                           : "Not undone: " + partial + holds);
   }
-  if (!contents.unlisted.empty()) lines.push_back(UnlistedFilesLine(run.name));
+  if (!contents.unlisted.empty()) lines.push_back(UnlistedFilesLine(run.name, dryRun));
   return true;
 }
 

@@ -48,9 +48,9 @@ void OldBaseThenRun(const UndoHost& host, std::string_view stamp = "20261222-043
   keeping.Finish(false);
 }
 
-UndoResult Undo(const UndoHost& host) {
+UndoResult Undo(const UndoHost& host, UndoMode mode = UndoMode::kUndo) {
   std::optional<RecordFile> control = RecordFile::TryOpen(host.tree.Path("MSGS/MESSAGE.CTL"));
-  return UndoNewestRun(host.settings, *control);
+  return UndoNewestRun(host.settings, *control, mode);
 }
 
 void ExpectOldBase(const UndoHost& host, const std::string& control = OldControl()) {
@@ -240,35 +240,39 @@ TEST(Undo, LeavesAFileTheHostChangesDuringTheUndo) {
   EXPECT_EQ(host.tree.Names("MSGS/GTMSGS"), (std::vector<std::string>{"00001.MES", "00002.MES"}));
 }
 
+// A dry undo says the same without claiming the rename: nothing is renamed.
 TEST(Undo, SetsAsideARunFolderHoldingWhatItCannotAccountFor) {
-  const std::string unlisted =
-      "Kept run 000001-20261222-043000 holds files its journal does not list: renamed "
-      "000001-20261222-043000.partial";
+  const std::string run = "000001-20261222-043000";
+  const std::string unlisted = "Kept run " + run + " holds files its journal does not list: ";
+  const std::string renamed = unlisted + "renamed " + run + ".partial";
+  const std::string wouldBe = unlisted + "would be renamed " + run + ".partial";
+  const auto foreign = [&](const std::string& entry) {
+    return std::vector<std::string>{
+        "Not undone: " + run + ".partial holds " + entry + ", which Vantrel did not write",
+        "Would not undo " + run + ": it holds " + entry +
+            ", which Vantrel did not write; it would be renamed " + run + ".partial"};
+  };
   struct Case {
     const char* planted;
     void (*plant)(const UndoHost&);
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // of the undo, then of the dry undo
   };
   const Case cases[] = {
-      {"a directory",
-       [](const UndoHost& h) { h.tree.MakeDirectory(kRun + "SUB"); },
-       {"Not undone: 000001-20261222-043000.partial holds SUB, which Vantrel did not write"}},
-      {"a file of another name",
-       [](const UndoHost& h) { h.tree.Write(kRun + "NOTES.TXT", "n"); },
-       {"Not undone: 000001-20261222-043000.partial holds NOTES.TXT, which Vantrel did not "
-        "write"}},
+      {"a directory", [](const UndoHost& h) { h.tree.MakeDirectory(kRun + "SUB"); },
+       foreign("SUB")},
+      {"a file of another name", [](const UndoHost& h) { h.tree.Write(kRun + "NOTES.TXT", "n"); },
+       foreign("NOTES.TXT")},
       {"a kept file the journal does not list",
        [](const UndoHost& h) { h.tree.Write(kRun + "000009-00002.MES", "x"); },
-       {unlisted}},
-      {"the journal empty",
-       [](const UndoHost& h) { h.tree.Write(kRun + "JOURNAL.TXT", ""); },
-       {unlisted}},
+       {renamed, wouldBe}},
+      {"the journal empty", [](const UndoHost& h) { h.tree.Write(kRun + "JOURNAL.TXT", ""); },
+       {renamed, wouldBe}},
       {"the journal only its header",
        [](const UndoHost& h) { h.tree.Write(kRun + "JOURNAL.TXT", JournalHeader()); },
-       {unlisted}},
+       {renamed, wouldBe}},
       {"the journal gone",
        [](const UndoHost& h) { std::filesystem::remove(h.tree.Path(kRun + "JOURNAL.TXT")); },
-       {unlisted}},
+       {renamed, wouldBe}},
   };
   for (const Case& c : cases) {
     UndoHost host;
@@ -278,16 +282,19 @@ TEST(Undo, SetsAsideARunFolderHoldingWhatItCannotAccountFor) {
     const std::string message1 = host.Message("00001.MES");
     const std::vector<std::string> kept = host.tree.Names(kRun);
 
+    const UndoResult dry = Undo(host, UndoMode::kDryRun);
+    EXPECT_EQ(dry.notUndone, std::vector<std::string>{c.lines[1]}) << c.planted;
+    EXPECT_TRUE(dry.undid.empty()) << c.planted;
+    EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{run}) << c.planted;
+
     const UndoResult result = Undo(host);
     EXPECT_FALSE(result.nothingToUndo) << c.planted;
-    EXPECT_EQ(result.notUndone, c.lines) << c.planted;
+    EXPECT_EQ(result.notUndone, std::vector<std::string>{c.lines[0]}) << c.planted;
     EXPECT_TRUE(result.undid.empty()) << c.planted;
     EXPECT_EQ(host.Control(), control) << c.planted;
     EXPECT_EQ(host.Message("00001.MES"), message1) << c.planted;
-    EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{"000001-20261222-043000.partial"})
-        << c.planted;
-    EXPECT_EQ(host.tree.Names("MSGS/VANTREL.OLD/000001-20261222-043000.partial"), kept)
-        << c.planted;
+    EXPECT_EQ(host.KeptRuns(), std::vector<std::string>{run + ".partial"}) << c.planted;
+    EXPECT_EQ(host.tree.Names("MSGS/VANTREL.OLD/" + run + ".partial"), kept) << c.planted;
   }
 }
 
