@@ -40,7 +40,8 @@ Descriptor OpenWalked(const WalkedEntry& place, int flags, mode_t mode) {
 }  // namespace
 
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
-                              struct stat& info, std::string_view what, std::string_view dosName) {
+                              struct stat& info, std::string_view what, std::string_view dosName,
+                              WalkedEntry* openedBy) {
   const std::vector<std::string> roots = MappedRoots();
   WalkedEntry place = WalkTo(hostPath, roots, false);
   Descriptor opened;
@@ -63,6 +64,7 @@ Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mod
   }
   // What is left is a regular file or a directory, for which O_NONBLOCK
   // changes nothing: it may stay set, which saves two calls a file.
+  if (openedBy != nullptr) *openedBy = std::move(place);
   return opened;
 }
 

@@ -248,9 +248,13 @@ inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // once (under `what` and the DOS name); a regular file or a directory is
 // handed back with its status in `info` (O_NONBLOCK, which changes nothing
 // for those, stays set).
-// None open, with errno set, when the open itself fails.
+// None open, with errno set, when the open itself fails. `place`, when
+// given, receives the directory and entry name the file was opened by (a
+// link's target), for later looks at that name through the same directory.
+struct WalkedEntry;
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
-                              struct stat& info, std::string_view what, std::string_view dosName);
+                              struct stat& info, std::string_view what, std::string_view dosName,
+                              WalkedEntry* place = nullptr);
 
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {

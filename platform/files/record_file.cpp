@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
 #include "platform/process/program_end.h"
 
@@ -26,7 +27,9 @@ constexpr std::size_t kBlockSize = 512 * kRecordSize;
 
 struct RecordFile::State {
   std::string dosName;
-  std::string hostPath;  // what the name resolved to when it was opened
+  // The directory and entry the file was opened by, held open: the name is
+  // looked at again through that directory, never by a path.
+  ops::WalkedEntry openedBy;
   ops::Descriptor file;
   // The status of the open file, whose device and inode stay as they are.
   struct stat opened {};
@@ -64,8 +67,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   if (!resolved.hostPath) return std::nullopt;
   struct stat info {};
   const int flags = access == RecordAccess::kReadOnly ? O_RDONLY : O_RDWR;
-  ops::Descriptor file =
-      ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open", dosName);
+  ops::WalkedEntry openedBy;
+  ops::Descriptor file = ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open",
+                                                 dosName, &openedBy);
   if (!file.IsOpen()) {
     const int error = errno;
     // A file that is there but may not be opened as asked (no permission,
@@ -78,7 +82,7 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   }
   auto state = std::make_unique<State>();
   state->dosName = dosName;
-  state->hostPath = *resolved.hostPath;
+  state->openedBy = std::move(openedBy);
   state->file = std::move(file);
   state->opened = info;
   return RecordFile(std::move(state));
@@ -159,7 +163,7 @@ void RecordFile::Flush() {
 bool RecordFile::StillNamed() {
   State& s = *state_;
   struct stat named {};
-  if (ops::CheckStatus(s.hostPath, named) != 0) {
+  if (ops::CheckStatusAt(*s.openedBy.directory, s.openedBy.name, named) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     ops::StopFor(errno, false, "cannot read", s.dosName);
   }

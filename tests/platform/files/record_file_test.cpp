@@ -1,15 +1,18 @@
 // The file of 128-byte records: reading in blocks (records appended
-// meanwhile included), rewriting one record in place by its index, and the
-// read error for a record that is not all there.
+// meanwhile included), rewriting one record in place by its index, the
+// read error for a record that is not all there, and whether its name
+// still leads to it.
 #include "platform/files/record_file.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -270,6 +273,29 @@ TEST(RecordFile, AnEmptyFileIsAtItsEndAtOnce) {
   ASSERT_TRUE(file.has_value());
   EXPECT_TRUE(file->AtEnd());
   EXPECT_EQ(file->SizeInBytes(), 0u);
+}
+
+// Whether MESSAGE.CTL's name still leads to the open file is asked of the
+// directory it was opened in: that directory moved away, with another
+// MESSAGE.CTL put where it was, changes nothing; a file renamed over the
+// name in it, or the name gone, does.
+TEST(RecordFile, StillNamedAsksTheDirectoryItWasOpenedIn) {
+  VANTREL_SKIP_ON_WINDOWS("Windows renames no directory that holds an open file");
+  TempTree tree;
+  tree.Write("MSGS/MESSAGE.CTL", Filled('a'));
+  std::optional<RecordFile> file = RecordFile::TryOpen(tree.Path("MSGS/MESSAGE.CTL"));
+  ASSERT_TRUE(file.has_value());
+  EXPECT_TRUE(file->StillNamed());
+
+  std::filesystem::rename(tree.Path("MSGS"), tree.Path("MOVED"));
+  tree.Write("MSGS/MESSAGE.CTL", Filled('b'));
+  EXPECT_TRUE(file->StillNamed());
+
+  tree.Write("MOVED/OTHER.CTL", Filled('c'));
+  std::filesystem::rename(tree.Path("MOVED/OTHER.CTL"), tree.Path("MOVED/MESSAGE.CTL"));
+  EXPECT_FALSE(file->StillNamed());
+  std::filesystem::remove(tree.Path("MOVED/MESSAGE.CTL"));
+  EXPECT_FALSE(file->StillNamed());
 }
 
 }  // namespace
