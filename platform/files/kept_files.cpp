@@ -42,6 +42,27 @@ bool LinkRefused(int error) {
   return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
+// Opens the entry `name` of `directory` for reading, never following a
+// link nor waiting on a FIFO; anything but a regular file is run-time
+// error 5 "(not a regular file)" for `dosName`.
+Descriptor OpenRegularAt(const ops::OpenDirectory& directory, const std::string& name,
+                         const std::string& dosName) {
+  Descriptor file(ops::OpenAt(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  // A link (ELOOP), a socket or a device without its driver (ENXIO) and, on
+  // Windows, a directory (EISDIR) refuse the open itself.
+  if (!file.IsOpen() && errno != ELOOP && errno != ENXIO && errno != EISDIR) {
+    ops::StopFor(errno, false, "cannot open", dosName);
+  }
+  if (file.IsOpen() && ops::DescriptorStatus(file.get(), info) != 0) {
+    ops::StopFor(errno, false, "cannot open", dosName);
+  }
+  if (!file.IsOpen() || !S_ISREG(info.st_mode)) {
+    RuntimeErrorStopBecause(kAccessDenied, "cannot open", dosName, kNotRegular);
+  }
+  return file;
+}
+
 // The stop for a directory that cannot be held: a link or another entry
 // where a real directory must be is refused (5), else the system's reason.
 [[noreturn]] void StopForDirectory(int error, std::string_view dosName) {
@@ -138,10 +159,9 @@ bool KeptDirectory::Keep(const std::string& from, std::string_view name) const {
   if (ops::LinkInto(*place.directory, place.name, held_, name) == 0) return false;
   if (!LinkRefused(errno)) ops::StopFor(errno, true, "cannot create", DosNameOf(name));
 
-  struct stat info {};
-  Descriptor source(
-      ops::OpenWithoutWaiting(from, O_RDONLY, 0, info, "cannot open", DosNameOf(name)));
-  if (!source.IsOpen()) ops::StopFor(errno, false, "cannot open", DosNameOf(name));
+  // The copy reads the file through the same directory, never by its path
+  // again: a directory swapped for a link meanwhile changes nothing.
+  Descriptor source(OpenRegularAt(*place.directory, place.name, DosNameOf(name)));
   Descriptor copy(ops::OpenAt(held_, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
   if (!copy.IsOpen()) ops::StopFor(errno, true, "cannot create", DosNameOf(name));
   ReadBlocks(source.get(), DosNameOf(name), [&](std::string_view bytes) {

@@ -174,6 +174,31 @@ TEST(KeepFile, CopiesOwnerOnlyWhereTheFileSystemRefusesALink) {
 #endif
 }
 
+// Where the link is refused, the copy reads the file through the directory
+// the link was tried from: that directory swapped for a link meanwhile (to
+// a file of the same name elsewhere) changes nothing copied.
+TEST(KeepFile, CopiesThroughTheDirectoryTheLinkWasTriedFrom) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MES", kOldBytes);
+  tree.Write("ELSEWHERE/00001.MES", "not ours\r\n");
+  const KeptDirectory run = OpenRun(tree);
+  int looks = 0;
+  SetFileOperationHookForTesting([&](std::string_view, const std::string& path) {
+    if (path.find("GTMSGS") == std::string::npos || ++looks != 2) return;
+    std::filesystem::rename(tree.Path("GTMSGS"), tree.Path("MOVED"));
+    std::filesystem::create_symlink("ELSEWHERE", tree.Path("GTMSGS"));
+  });
+  ResetFileOperationCount();
+  FailFileOperationForTesting(2, EXDEV);  // the link, after the directory's open
+  const bool copied = run.Keep(tree.Path("GTMSGS/00001.MES"), "1-00001.MES");
+  FailFileOperationForTesting(0);
+  SetFileOperationHookForTesting({});
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(looks, 2);
+  EXPECT_EQ(tree.Read("RUN/1-00001.MES"), kOldBytes);
+}
+
 TEST(KeepFile, AnyOtherFailureEndsWithTheRuntimeErrorStop) {
   TempTree tree;
   tree.Write("GTMSGS/00001.MES", kOldBytes);
