@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/replacement_file.h"
+
 namespace vantrel {
 
 // One rewritten report as the undo journal records it (one line each,
@@ -41,10 +43,12 @@ class ReportKeeper {
   // before it is replaced; a failure ends the run, before the report is
   // replaced.
   virtual void Keep(const std::string& messageHostPath, const JournalledReport& report) = 0;
-  // The host path where a leftover of an earlier run found under the
-  // temporary name of the message file `fileName` is moved ("" for none:
-  // it is removed then).
-  virtual std::string LeftoverPlace(std::string_view /*fileName*/) { return ""; }
+  // The folder and name where a leftover of an earlier run found under the
+  // temporary name of the message file `fileName` is moved (no folder: it
+  // is removed then).
+  virtual ReplacementFile::LeftoverTarget LeftoverPlace(std::string_view /*fileName*/) {
+    return {};
+  }
 
  protected:
   ~ReportKeeper() = default;

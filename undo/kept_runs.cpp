@@ -263,14 +263,14 @@ void KeptOriginals::Finish(bool stopped) {
   runs_->Flush();
 }
 
-std::string KeptOriginals::LeftoverPlace(std::string_view fileName) {
-  if (keepLimit_ == 0) return "";
+ReplacementFile::LeftoverTarget KeptOriginals::LeftoverPlace(std::string_view fileName) {
+  if (keepLimit_ == 0) return {};
   if (!folder_) StartFolder();
   const std::string name = std::string(fileName) + std::string(kLeftoverSuffix);
   leftovers_.push_back(name);
   lines_.push_back("Moved .vantrel-" + std::string(fileName) + ".new, left by an earlier run, to " +
                    folder_->DosNameOf(name));
-  return folder_->HostPathOf(name);
+  return {&folder_->held(), name};
 }
 
 std::vector<std::string> KeptOriginals::Prune() {

@@ -123,7 +123,7 @@ class KeptOriginals : public ReportKeeper {
   std::vector<std::string> Prune();
   // NAME.leftover in this run's folder (started for it), said in a line
   // of Lines().
-  std::string LeftoverPlace(std::string_view fileName) override;
+  ReplacementFile::LeftoverTarget LeftoverPlace(std::string_view fileName) override;
   // The lines for standard error about leftovers moved in.
   const std::vector<std::string>& Lines() const { return lines_; }
 

@@ -51,6 +51,10 @@ int MakeDirectoryAt(const HeldDirectory& directory, std::string_view name);
 // link not followed).
 int LinkInto(const OpenDirectory& from, const std::string& fromName,
              const HeldDirectory& directory, std::string_view name);
+// Moves the entry `fromName` of the directory `from` into `directory` as
+// `name` (a link not followed).
+int RenameInto(const OpenDirectory& from, const std::string& fromName,
+               const HeldDirectory& directory, std::string_view name);
 // Removes a file, or with `folder` an empty directory.
 int UnlinkAt(const HeldDirectory& directory, std::string_view name, bool folder);
 int RenameAt(const HeldDirectory& directory, std::string_view from, std::string_view to);

@@ -115,6 +115,15 @@ int LinkInto(const OpenDirectory& from, const std::string& fromName,
   });
 }
 
+int RenameInto(const OpenDirectory& from, const std::string& fromName,
+               const HeldDirectory& directory, std::string_view name) {
+  CallOperationHook("rename", Joined(directory, name));
+  const std::string leaf(name);
+  return Counted([&] {
+    return ::renameat(from.fd.get(), fromName.c_str(), directory.fd, leaf.c_str());
+  });
+}
+
 int UnlinkAt(const HeldDirectory& directory, std::string_view name, bool folder) {
   CallOperationHook("unlink", Joined(directory, name));
   const std::string leaf(name);

@@ -76,6 +76,11 @@ int LinkInto(const OpenDirectory& from, const std::string& fromName,
   return Link(from.Join(fromName), Joined(directory, name));
 }
 
+int RenameInto(const OpenDirectory& from, const std::string& fromName,
+               const HeldDirectory& directory, std::string_view name) {
+  return Rename(from.Join(fromName), Joined(directory, name));
+}
+
 int UnlinkAt(const HeldDirectory& directory, std::string_view name, bool folder) {
   const std::string path = Joined(directory, name);
   return folder ? RemoveDirectory(path) : Unlink(path);

@@ -164,9 +164,6 @@ int ExchangeAt(const OpenDirectory& directory, const std::string& first, const s
 int UnlinkAt(const OpenDirectory& directory, const std::string& name);
 int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
            const OpenDirectory& toDirectory, const std::string& toName);
-// renameat of the entry `name` of `fromDirectory` to the host path `to`.
-int RenameToPath(const OpenDirectory& fromDirectory, const std::string& name,
-                 const std::string& to);
 // linkat of the entry `name` of `fromDirectory` (a link not followed) to
 // the host path `to`.
 int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to);

@@ -161,13 +161,6 @@ int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
   });
 }
 
-int RenameToPath(const OpenDirectory& fromDirectory, const std::string& name,
-                 const std::string& to) {
-  CallOperationHook("rename", to);
-  return Counted(
-      [&] { return ::renameat(fromDirectory.fd.get(), name.c_str(), AT_FDCWD, to.c_str()); });
-}
-
 int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to) {
   return Counted(
       [&] { return ::linkat(fromDirectory.fd.get(), name.c_str(), AT_FDCWD, to.c_str(), 0); });

@@ -280,11 +280,6 @@ int LinkAt(const OpenDirectory& fromDirectory, const std::string& fromName,
   return Link(fromDirectory.Join(fromName), toDirectory.Join(toName));
 }
 
-int RenameToPath(const OpenDirectory& fromDirectory, const std::string& name,
-                 const std::string& to) {
-  return Rename(fromDirectory.Join(name), to);
-}
-
 int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, const std::string& to) {
   return Link(fromDirectory.Join(name), to);
 }

@@ -82,6 +82,8 @@ class KeptDirectory {
   void Flush() const;
 
   const std::string& hostPath() const { return held_.path; }
+  // The folder held open, for a move into it (platform/files/replacement_file.h).
+  const file_operations::HeldDirectory& held() const { return held_; }
   const std::string& dosName() const { return dosName_; }
   std::string DosNameOf(std::string_view name) const;
   // Where the entry `name` is, for a replace that reads it.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/files/directory_calls.h"
 #include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
 #include "platform/process/environment.h"
@@ -130,9 +131,9 @@ struct ReplacementFile::State {
         !S_ISREG(entry.st_mode) || entry.st_nlink != 1) {
       return false;
     }
-    const std::string place = leftoverPlace(name);
-    if (place.empty()) return false;
-    if (ops::RenameToPath(*directory, temporary, place) != 0) {
+    const LeftoverTarget place = leftoverPlace(name);
+    if (place.folder == nullptr) return false;
+    if (ops::RenameInto(*directory, temporary, *place.folder, place.name) != 0) {
       ops::StopFor(errno, true, "cannot rename", TemporaryDosName(temporary));
     }
     return true;

@@ -61,6 +61,10 @@
 
 namespace vantrel {
 
+namespace file_operations {
+struct HeldDirectory;
+}
+
 // Where the run lock cannot be had (a file system that keeps no locks),
 // runs are not kept apart, and each `unique` run's temporary names carry its
 // process number, `.vantrel-NAME.PID.new`, so that two runs never remove
@@ -86,9 +90,15 @@ class ReplacementFile {
   //
   // A regular file under the temporary name (a leftover of a killed run,
   // which may hold the old version swapped out at the host's last write) is
-  // moved to the host path `leftoverPlace` gives for the file's name, when
-  // it gives one ("" or none: it is removed).
-  using LeftoverPlace = std::function<std::string(std::string_view fileName)>;
+  // moved into the held folder `leftoverPlace` gives for the file's name,
+  // under the name it gives, when it gives one (no folder: it is removed).
+  // The move goes from the file's directory to the folder's, each held
+  // open, never by a path.
+  struct LeftoverTarget {
+    const file_operations::HeldDirectory* folder = nullptr;
+    std::string name;
+  };
+  using LeftoverPlace = std::function<LeftoverTarget(std::string_view fileName)>;
   static ReplacementFile Create(std::string_view dosName, std::string_view linkRoot = {},
                                 std::optional<std::string> hostPath = std::nullopt,
                                 const LeftoverPlace& leftoverPlace = nullptr);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/fault_injection.h"
 #include "tests/app/hostile_host.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel::hostile {
 namespace {
@@ -41,6 +43,29 @@ TEST(Leftover, UnderTheTemporaryNameIsMovedIntoTheNextRunsFolder) {
   const std::string folder = "c/MSGS/VANTREL.OLD/" + RunWithLeftover(tree);
   EXPECT_EQ(tree.Read(folder + "/00001.MSG.leftover"), kLeftover);
   EXPECT_EQ(tree.Names("c/MSGS/GTMSGS"), (std::vector<std::string>{"00001.MSG", "00002.MSG"}));
+}
+
+// The move goes into the run's folder as it was opened: that folder swapped
+// for a link just before (to a directory elsewhere) changes nothing.
+TEST(Leftover, IsMovedIntoTheFolderHeldNotByItsName) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+  TempTree tree;
+  WriteHost(tree);
+  tree.MakeDirectory("c/ELSEWHERE");
+  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+    if (operation != "rename" || !path.ends_with(".leftover")) return;
+    const fs::path folder = fs::path(path).parent_path();
+    fs::rename(folder, tree.Path("c/MOVED"));
+    fs::create_symlink(tree.Path("c/ELSEWHERE"), folder);
+  });
+  tree.Write("c/MSGS/GTMSGS/.vantrel-00001.MSG.new", kLeftover);
+  ScopedEnv today("VANTREL_TODAY", std::nullopt);
+  ScopedEnv back("VANTREL_YEARS_BACK", std::nullopt);
+  const RunResult run = RunOn(tree, kGtPath);
+  SetFileOperationHookForTesting({});
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_EQ(tree.Read("c/MOVED/00001.MSG.leftover"), kLeftover);
+  EXPECT_EQ(tree.Names("c/ELSEWHERE"), std::vector<std::string>{});
 }
 
 TEST(Leftover, IsLeftInPlaceByAnUndoThatGivesTheRunBack) {
