@@ -146,8 +146,9 @@ RunFolderContents LookInto(const KeptDirectory& folder) {
 
 std::string UnlistedFilesLine(std::string_view folderName, bool dryRun) {
   const std::string name(folderName);
-  return "Kept run " + name + " holds files its journal does not list: " +
-         (dryRun ? "would be renamed " : "renamed ") + name + std::string(kPartialSuffix);
+  return "Kept run " + name +
+         " holds files its journal does not list: " + (dryRun ? "would be renamed " : "renamed ") +
+         name + std::string(kPartialSuffix);
 }
 
 void RemoveRunFolder(const KeptDirectory& runs, std::string_view name,

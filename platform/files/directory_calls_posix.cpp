@@ -119,9 +119,8 @@ int RenameInto(const OpenDirectory& from, const std::string& fromName,
                const HeldDirectory& directory, std::string_view name) {
   CallOperationHook("rename", Joined(directory, name));
   const std::string leaf(name);
-  return Counted([&] {
-    return ::renameat(from.fd.get(), fromName.c_str(), directory.fd, leaf.c_str());
-  });
+  return Counted(
+      [&] { return ::renameat(from.fd.get(), fromName.c_str(), directory.fd, leaf.c_str()); });
 }
 
 int UnlinkAt(const HeldDirectory& directory, std::string_view name, bool folder) {
