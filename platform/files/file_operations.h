@@ -92,6 +92,12 @@ struct OpenDirectory {
   Descriptor fd;
   std::string path;
   bool opened = false;
+  // POSIX: the directory's group and set-group-ID bit and the process's
+  // ids and creation mask, which decide what a file created in it gets;
+  // looked up at the first replace in it.
+  mutable bool creationKnown = false;
+  mutable bool setGroupId = false;
+  mutable std::uint32_t group = 0, processOwner = 0, processGroup = 0, creationMask = 0;
 
   // The host path of an entry in it.
   std::string Join(std::string_view name) const;
@@ -194,10 +200,26 @@ std::optional<std::string> RealPath(const std::string& path);
 // When a directory last changed, in nanoseconds of the system clock.
 std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory);
 
-// Gives the open file `fd` the attributes of the old file (POSIX: owner,
-// group and permission bits where allowed; Windows: the attribute bits), or
-// with nullptr those of a file created here. 0, or an errno value.
-int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat* old);
+// How the temporary file of a replace in `directory` is created. POSIX
+// makes it with the old file's permission bits when the file as created is
+// sure to have the old file's owner and group (the directory's group and
+// set-group-ID bit and the process's ids say so, whatever the file system's
+// rule for a new file's group), else readable by the owner only, as a new
+// file (`old` nullptr) always is; `bitsAsMade` are its bits once made (the
+// creation mask applied), when known.
+struct Creation {
+  mode_t mode = 0600;
+  bool ownerAsOld = false;
+  std::optional<mode_t> bitsAsMade;
+};
+Creation CreationFor(const OpenDirectory& directory, const struct stat* old);
+
+// Gives the open file `fd`, made as `creation` says, the attributes of the
+// old file (POSIX: owner, group and permission bits where allowed, each
+// set only when the file does not have it already; Windows: the attribute
+// bits), or with nullptr those of a file created here. 0, or an errno value.
+int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat* old,
+                       const Creation& creation);
 // Flushes a directory to disk after a rename in it: 0, or an errno value.
 // Windows has no such flush: MoveFileEx's write-through stands for it.
 int SyncDirectory(const std::string& directory);

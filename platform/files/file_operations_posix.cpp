@@ -240,20 +240,48 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
   return Nanoseconds(info.st_mtim);
 }
 
-int TakeOverAttributes(int fd, const std::string&, const struct stat* old) {
+Creation CreationFor(const OpenDirectory& directory, const struct stat* old) {
+  Creation creation;
+  if (old == nullptr) return creation;
+  if (!directory.creationKnown) {
+    struct stat info {};
+    if (::fstat(directory.fd.get(), &info) != 0) return creation;
+    directory.setGroupId = (info.st_mode & S_ISGID) != 0;
+    directory.group = info.st_gid;
+    directory.processOwner = geteuid();
+    directory.processGroup = getegid();
+    const mode_t mask = umask(0);
+    umask(mask);
+    directory.creationMask = mask;
+    directory.creationKnown = true;
+  }
+  // A new file takes the directory's group where it has the set-group-ID
+  // bit, else the process's group or, on some file systems, the
+  // directory's: only where every rule gives the old group is it sure.
+  const bool groupAsOld = old->st_gid == directory.group &&
+                          (directory.setGroupId || old->st_gid == directory.processGroup);
+  creation.ownerAsOld = groupAsOld && old->st_uid == directory.processOwner;
+  if (creation.ownerAsOld) creation.mode = old->st_mode & 0777;
+  creation.bitsAsMade = creation.mode & ~static_cast<mode_t>(directory.creationMask);
+  return creation;
+}
+
+int TakeOverAttributes(int fd, const std::string&, const struct stat* old,
+                       const Creation& creation) {
   if (old != nullptr) {
     // Owner first: a change of owner may clear the set-id bits. Without the
     // old owner the old bits stay as they are (the old owner then has what
     // "other" has); without the old group too, the group bits go, so that
     // no other group gets what the old one had.
     mode_t mode = old->st_mode & 07777;
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (!creation.ownerAsOld && fchown(fd, old->st_uid, old->st_gid) != 0) {
       if (errno != EPERM && errno != EINVAL) return errno;
       if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
         if (errno != EPERM && errno != EINVAL) return errno;
         mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
       }
     }
+    if (creation.bitsAsMade == mode) return 0;
     if (fchmod(fd, mode) != 0 && errno != EPERM) return errno;
     return 0;
   }

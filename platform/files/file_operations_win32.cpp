@@ -406,7 +406,9 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
   return NanosecondsOf(data.ftLastWriteTime);
 }
 
-int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat*) {
+Creation CreationFor(const OpenDirectory&, const struct stat*) { return Creation{}; }
+
+int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat*, const Creation&) {
   const DWORD old = GetFileAttributesW(WideFromCp437(targetPath).c_str());
   if (old == INVALID_FILE_ATTRIBUTES) return 0;  // a new file keeps those it was made with
   // Read-only stays with the old file: the replace then fails as writing

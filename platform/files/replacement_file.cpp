@@ -52,6 +52,7 @@ struct ReplacementFile::State {
   std::string targetPath;
   bool oldExists = false;
   struct stat old {};
+  ops::Creation creation;  // how the temporary file is made
   ContentHash written;  // of every byte flushed so far
 
   ~State() {
@@ -149,9 +150,10 @@ struct ReplacementFile::State {
     const std::string temporary = ".vantrel-" + name + TemporaryNameSuffix() + ".new";
     SetInterruptTemporaryFile(directory->Join(temporary));
     temporaryName = temporary;
+    creation = ops::CreationFor(*directory, oldExists ? &old : nullptr);
     // Creating with O_EXCL opens nothing that is there already; only when
     // something is (EEXIST) is it removed and the file created once more.
-    file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, 0600));
+    file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, creation.mode));
     if (!file.IsOpen() && errno == EEXIST) {
       if (!MoveLeftover(temporary, leftoverPlace) && ops::UnlinkAt(*directory, temporary) != 0 &&
           errno != ENOENT) {
@@ -161,7 +163,7 @@ struct ReplacementFile::State {
         RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot create",
                          TemporaryDosName(temporary), error);
       }
-      file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, 0600));
+      file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, creation.mode));
     }
     if (!file.IsOpen()) {
       const int error = errno;
@@ -175,10 +177,11 @@ struct ReplacementFile::State {
 
   // Gives the new file the old one's owner, group and permission bits (or,
   // for a new file, those of a file created here). The temporary file is
-  // made 0600, so a step that may not be taken leaves it narrower, never
-  // wider, than the old file.
+  // made 0600 unless it is sure to have the old owner and group, so a step
+  // that may not be taken leaves it narrower, never wider, than the old file.
   void TakeOverAttributes() {
-    const int error = ops::TakeOverAttributes(file.get(), targetPath, oldExists ? &old : nullptr);
+    const int error =
+        ops::TakeOverAttributes(file.get(), targetPath, oldExists ? &old : nullptr, creation);
     if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   }
 

@@ -87,6 +87,58 @@ TEST(ReplacementFile, KeepsThePermissionBitsAndOwnerOfTheOldFile) {
 }
 
 #ifndef _WIN32
+// The new file is made with the old bits only when it is sure to have the
+// old owner and group as made; either way it ends with the old owner, group
+// and bits, and is never wider than the old file while it is written.
+TEST(ReplacementFile, EndsWithTheOldAttributesHoweverTheNewFileIsMade) {
+  const bool root = geteuid() == 0;
+  constexpr gid_t kOwn = static_cast<gid_t>(-1);  // the process's group
+  const struct {
+    const char* what;
+    mode_t mode;
+    mode_t mask;
+    gid_t fileGroup;
+    gid_t directoryGroup;
+    bool setGroupId;
+  } cases[] = {
+      {"the bits as made", 0644, 022, kOwn, kOwn, false},
+      {"bits the creation mask takes away", 0664, 022, kOwn, kOwn, false},
+      {"set-id bits", 02750, 022, kOwn, kOwn, false},
+      {"the group of a set-group-ID directory", 0640, 022, 4502, 4502, true},
+      {"the directory's group, not the process's", 0640, 022, 4502, 4502, false},
+      {"the process's group in a directory of another", 0640, 022, kOwn, 4502, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!root && (c.fileGroup != kOwn || c.directoryGroup != kOwn)) continue;
+    TempTree tree;
+    const std::string file = tree.Path("GTMSGS/00001.MSG");
+    tree.Write("GTMSGS/00001.MSG", "old\r\n");
+    ASSERT_EQ(chown(tree.Path("GTMSGS").c_str(), static_cast<uid_t>(-1), c.directoryGroup), 0);
+    ASSERT_EQ(chmod(tree.Path("GTMSGS").c_str(), c.setGroupId ? 02755 : 0755), 0);
+    ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), c.fileGroup), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    struct stat old {};
+    ASSERT_EQ(stat(file.c_str(), &old), 0);
+    const mode_t mask = umask(c.mask);
+    ReplacementFile writer = ReplacementFile::Create("GTMSGS\\00001.MSG");
+    struct stat made {};
+    ASSERT_EQ(stat(tree.Path("GTMSGS/.vantrel-00001.MSG.new").c_str(), &made), 0);
+    writer.WriteLine("new");
+    writer.Commit();
+    umask(mask);
+    EXPECT_EQ(made.st_mode & ~old.st_mode & 07777, 0u) << std::oct << made.st_mode;
+    if (made.st_gid != old.st_gid) {
+      EXPECT_EQ(made.st_mode & 0070, 0u) << std::oct << made.st_mode;
+    }
+    struct stat now {};
+    ASSERT_EQ(stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, c.mode) << std::oct << now.st_mode;
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+  }
+}
+
 // A run by a user who cannot give the new file the old owner or group:
 // the bits never reach anyone the old file kept out.
 TEST(ReplacementFile, NeverWidensTheModeWhenTheOwnerOrGroupCannotBeCarriedOver) {
