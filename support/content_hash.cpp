@@ -50,6 +50,20 @@ void ContentHash::Consume(const unsigned char* stripe) {
   for (std::size_t i = 0; i < 4; ++i) lanes_[i] = Round(lanes_[i], Word64(stripe + 8 * i));
 }
 
+// The bulk of every file read or written passes here: the lanes stay in
+// registers for the whole run of stripes rather than in memory.
+void ContentHash::ConsumeStripes(const unsigned char*& data, std::size_t& size) {
+  if (size < kStripe) return;
+  std::uint64_t lane0 = lanes_[0], lane1 = lanes_[1], lane2 = lanes_[2], lane3 = lanes_[3];
+  for (; size >= kStripe; data += kStripe, size -= kStripe) {
+    lane0 = Round(lane0, Word64(data));
+    lane1 = Round(lane1, Word64(data + 8));
+    lane2 = Round(lane2, Word64(data + 16));
+    lane3 = Round(lane3, Word64(data + 24));
+  }
+  lanes_ = {lane0, lane1, lane2, lane3};
+}
+
 void ContentHash::Add(std::string_view bytes) {
   auto data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t size = bytes.size();
@@ -64,7 +78,7 @@ void ContentHash::Add(std::string_view bytes) {
     Consume(pending_.data());
     pendingSize_ = 0;
   }
-  for (; size >= kStripe; data += kStripe, size -= kStripe) Consume(data);
+  ConsumeStripes(data, size);
   std::memcpy(pending_.data(), data, size);
   pendingSize_ = size;
 }

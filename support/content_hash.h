@@ -23,6 +23,8 @@ class ContentHash {
  private:
   static constexpr std::size_t kStripe = 32;  // four lanes of 8 bytes
   void Consume(const unsigned char* stripe);
+  // Consumes the whole stripes at `data`, moving it and `size` past them.
+  void ConsumeStripes(const unsigned char*& data, std::size_t& size);
 
   std::array<std::uint64_t, 4> lanes_ = StartLanes();
   std::array<unsigned char, kStripe> pending_{};  // bytes short of a stripe
