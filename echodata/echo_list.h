@@ -36,11 +36,14 @@ class EchoList {
   const EchoEntry* Find(std::string_view tag) const;
   // That entry's description, or nullptr.
   const EchoDescription* FindDescription(std::string_view tag) const {
-    const std::optional<std::size_t> at = firstIndexByTag_.Find(TestedPart(tag));
+    return FindDescription(TagIndex::Pack(TestedPart(tag)));
+  }
+  const EchoDescription* FindDescription(TagIndex::Packed tag) const {
+    const std::optional<std::size_t> at = firstIndexByTag_.Find(tag);
     return at ? &descriptions_[*at] : nullptr;
   }
   // Fetches ahead the index slot a Find of `tag` reads.
-  void Prefetch(std::string_view tag) const { firstIndexByTag_.Prefetch(TestedPart(tag)); }
+  void Prefetch(TagIndex::Packed tag) const { firstIndexByTag_.Prefetch(tag); }
   // Whether ECHOLIST.BBS is still there: one stat of where it was found,
   // a directory search only when that is gone.
   bool StillPresent(const Settings& settings);

@@ -44,9 +44,12 @@ struct RouteTable {
   // The last entry whose tag equals `tag` exactly, or nullptr.
   const RouteEntry* FindLast(std::string_view tag) const;
   // Fetches ahead the index slot a lookup of `tag` reads.
-  void Prefetch(std::string_view tag) const { lastIndexByTag.Prefetch(tag); }
+  void Prefetch(TagIndex::Packed tag) const { lastIndexByTag.Prefetch(tag); }
   // The facts of that entry, or nullptr.
   const RouteFacts* FindLastFacts(std::string_view tag) const {
+    return FindLastFacts(TagIndex::Pack(tag));
+  }
+  const RouteFacts* FindLastFacts(TagIndex::Packed tag) const {
     const std::optional<std::size_t> at = lastIndexByTag.Find(tag);
     return at ? &facts[*at] : nullptr;
   }

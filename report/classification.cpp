@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,9 @@ namespace {
 constexpr std::size_t kPreparedWidth = 51;
 constexpr char kCheckMark = '\xFB';
 
-// Columns `start` (from 1) to `start + count - 1` of a line, as far as it
-// reaches.
-std::string_view Columns(std::string_view line, std::size_t start, std::size_t count) {
-  return start > line.size() ? std::string_view() : line.substr(start - 1, count);
-}
+struct Bytes16 {
+  char bytes[16];
+};
 
 // The age in days, right-aligned in three columns (wider when it needs to).
 std::string_view DayText(std::int16_t days, std::array<char, 8>& room) {
@@ -36,32 +35,17 @@ std::string_view DayText(std::int16_t days, std::array<char, 8>& room) {
   return std::string_view(room.data() + at, room.size() - at);
 }
 
-// The first 15 columns of a prepared line (its front, then the
-// description, then blanks), built without building the line: the tag and
-// the status mark are read there before the line's section is known.
-class PreparedHead {
- public:
-  PreparedHead() = default;
-  PreparedHead(std::string_view front, std::string_view description) {
-    std::size_t at = front.copy(bytes_.data(), bytes_.size());
-    at += description.copy(bytes_.data() + at, bytes_.size() - at);
-    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), ' ');
-  }
-  std::string_view Tag() const { return std::string_view(bytes_.data() + 8, 7); }
-  char Mark() const { return bytes_[3]; }
-
- private:
-  std::array<char, 15> bytes_{};
-};
-
 // What the lookups found for one line, made a few lines before the line
 // is classified so that the memory they point to is fetched meanwhile.
 struct Lookup {
   const EchoDescription* description = nullptr;  // from the echo list
   const RouteFacts* route = nullptr;             // null: no routing entry
-  PreparedHead head;
-  bool hasTag = false;  // columns 9 to 15 hold an echo tag
+  char mark = ' ';                               // column 4
+  bool hasTag = false;                           // columns 9 to 15 hold an echo tag
 };
+
+// Columns 9 to 15 with no blank at either end, the first an upper-case E.
+bool IsEchoTag(std::string_view tag) { return tag.front() == 'E' && tag.back() != ' '; }
 
 // The part of a line in front of its description: columns 1 to 23 when the
 // echo list has one, else the whole line.
@@ -69,20 +53,19 @@ std::string_view Front(std::string_view line, const Lookup& lookup) {
   return lookup.description != nullptr ? line.substr(0, 23) : line;
 }
 
+// The tag is packed once for both lookups. A line shorter than 15 columns
+// holds no tag: its column 15 could only come from a description, and the
+// echo-list entries with a tag of under seven bytes (from lines of under
+// seven columns) have none.
 Lookup Look(std::string_view line, const ClassifyInput& input) {
   Lookup lookup;
-  if (input.echoNames != nullptr) {
-    lookup.description = input.echoNames->FindDescription(Columns(line, 9, 7));
-  }
-  const std::string_view front = Front(line, lookup);
-  // The description shows in the first 15 columns only after a short front.
-  lookup.head = PreparedHead(front, lookup.description != nullptr && front.size() < 15
-                                        ? lookup.description->view()
-                                        : std::string_view());
-  // Columns 9 to 15 with no blank at either end, the first an upper-case E.
-  const std::string_view tag = lookup.head.Tag();
-  lookup.hasTag = tag.front() == 'E' && tag.back() != ' ';
-  if (lookup.hasTag) lookup.route = input.routes.FindLastFacts(tag);
+  if (line.size() < 15) return lookup;
+  const std::string_view tag = line.substr(8, 7);
+  const TagIndex::Packed packed = TagIndex::Pack(tag);
+  if (input.echoNames != nullptr) lookup.description = input.echoNames->FindDescription(packed);
+  lookup.mark = line[3];
+  lookup.hasTag = IsEchoTag(tag);
+  if (lookup.hasTag) lookup.route = input.routes.FindLastFacts(packed);
   __builtin_prefetch(lookup.description);
   __builtin_prefetch(lookup.route);
   return lookup;
@@ -90,8 +73,10 @@ Lookup Look(std::string_view line, const ClassifyInput& input) {
 
 // Fetches ahead the index slots that Look will read for a line.
 void FetchSlots(std::string_view line, const ClassifyInput& input) {
-  if (input.echoNames != nullptr) input.echoNames->Prefetch(Columns(line, 9, 7));
-  if (line.size() >= 15) input.routes.Prefetch(line.substr(8, 7));
+  if (line.size() < 15) return;
+  const TagIndex::Packed packed = TagIndex::Pack(line.substr(8, 7));
+  if (input.echoNames != nullptr) input.echoNames->Prefetch(packed);
+  input.routes.Prefetch(packed);
 }
 
 // Where one line goes and what follows its first 51 columns there.
@@ -113,49 +98,95 @@ Placement Place(const RouteFacts& route, char mark, const ClassifyInput& input) 
   return {mark == kCheckMark ? Category::kToYou : Category::kAvailable, &route, true};
 }
 
+// Copies `n` bytes with moves of fixed size that may overlap: the pieces of
+// a rebuilt line are short, and a call or a string instruction for each
+// would cost more than the move.
+void CopyPiece(char* to, const char* from, std::size_t n) {
+  const auto move = [&](std::size_t at, auto word) {
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+  };
+  if (n >= 16) {
+    for (std::size_t at = 0; at + 16 < n; at += 16) move(at, Bytes16{});
+    move(n - 16, Bytes16{});
+  } else if (n >= 8) {
+    move(0, std::uint64_t{});
+    move(n - 8, std::uint64_t{});
+  } else if (n >= 4) {
+    move(0, std::uint32_t{});
+    move(n - 4, std::uint32_t{});
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// One rebuilt line put together in place and added to its section in one
+// piece: this runs for every line of every report. Its pieces always fit:
+// a front of at most 255 bytes, a tail of at most 28 and CR LF.
+class LineText {
+ public:
+  LineText& Add(std::string_view bytes) {
+    CopyPiece(bytes_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    return *this;
+  }
+  // Blanks up to column 51, written as one fixed run past the end.
+  void PadToPreparedWidth() {
+    if (size_ >= kPreparedWidth) return;
+    std::memset(bytes_ + size_, ' ', kPreparedWidth);
+    size_ = kPreparedWidth;
+  }
+  void CutTo(std::size_t width) { size_ = std::min(size_, width); }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+
+ private:
+  char bytes_[2 * kTextCapacity + 2];  // and CR LF
+  std::size_t size_ = 0;
+};
+
 // What follows the first 51 columns: the source, stamp and age in days as
 // the section shows them.
-void AppendTail(std::string& to, const Placement& placed, const ClassifyInput& input) {
+void AddTail(LineText& to, const Placement& placed, const ClassifyInput& input) {
   if (placed.route == nullptr || placed.category == Category::kSponsored) return;
   const std::string_view source = placed.route->source.view();
   const std::string_view stamp = placed.route->stamp.view();
   if (placed.category == Category::kNotArrived) {
-    to.append("    ").append(source);
+    to.Add("    ").Add(source);
     return;
   }
   std::array<char, 8> room;
   const std::string_view days =
       DayText(static_cast<std::int16_t>(input.todayStamp - placed.route->stampNumber), room);
   if (placed.withAge) {
-    to.append("    ").append(source).append("  ").append(stamp).append("  ").append(days);
+    to.Add("    ").Add(source).Add("  ").Add(stamp).Add("  ").Add(days);
     return;
   }
   // From the link itself: its source columns stay blank. Both halves are
   // cut on their own, so the line may pass 255 bytes.
   const std::size_t start = to.size();
-  to.append("             ").append(stamp).append("  ").append(days);
-  if (to.size() - start > kTextCapacity) to.resize(start + kTextCapacity);
+  to.Add("             ").Add(stamp).Add("  ").Add(days);
+  to.CutTo(start + kTextCapacity);
 }
 
 // One conference line (its first 255 bytes) into its section, or nowhere
-// when it holds no echo tag. It is written straight into its section's
-// buffer: this runs for every line of every report.
+// when it holds no echo tag.
 void ClassifyLine(std::string_view line, const Lookup& lookup, const ClassifyInput& input,
                   Sections& sections) {
   if (!lookup.hasTag) return;
   Placement placed;
-  if (lookup.route != nullptr) placed = Place(*lookup.route, lookup.head.Mark(), input);
+  if (lookup.route != nullptr) placed = Place(*lookup.route, lookup.mark, input);
+  LineText text;
+  text.Add(TestedPart(Front(line, lookup)));
+  if (lookup.description != nullptr) text.Add(lookup.description->view());
+  text.PadToPreparedWidth();
+  AddTail(text, placed, input);
+  if (placed.category != Category::kFromYou) text.CutTo(kTextCapacity);
   const int index = static_cast<int>(placed.category);
-  std::string& to = sections.text[index];
-  const std::size_t start = to.size();
-  to.append(Front(line, lookup));
-  if (lookup.description != nullptr) to.append(lookup.description->view());
-  if (to.size() - start < kPreparedWidth) to.resize(start + kPreparedWidth, ' ');
-  AppendTail(to, placed, input);
-  if (placed.category != Category::kFromYou && to.size() - start > kTextCapacity) {
-    to.resize(start + kTextCapacity);
-  }
-  to.append("\r\n");
+  text.Add("\r\n");
+  sections.text[index].append(text.view());
   ++sections.count[index];
 }
 

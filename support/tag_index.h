@@ -5,8 +5,10 @@
 // or two memory reads a lookup, no string built.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,17 +34,26 @@ class TagIndex {
     }
   }
 
+  // A tag packed once for lookups in more than one index (a conference
+  // line's tag is looked up in the echo list and the routing table).
+  struct Packed {
+    std::uint64_t key;
+  };
+  static Packed Pack(std::string_view tag) { return {tag.size() > kMaxTag ? kTooLong : Key(tag)}; }
+
   // Asks the processor to fetch the slot where `tag` would be looked up, so
   // that a Find a little later does not wait for memory.
-  void Prefetch(std::string_view tag) const {
-    if (tag.size() > kMaxTag || slots_.empty()) return;
-    __builtin_prefetch(&slots_[Mix(Key(tag)) & (slots_.size() - 1)]);
+  void Prefetch(std::string_view tag) const { Prefetch(Pack(tag)); }
+  void Prefetch(Packed tag) const {
+    if (tag.key == kTooLong || slots_.empty()) return;
+    __builtin_prefetch(&slots_[Mix(tag.key) & (slots_.size() - 1)]);
   }
 
   // The position of `tag`, or nullopt (always for a tag of over seven bytes).
-  std::optional<std::size_t> Find(std::string_view tag) const {
-    if (tag.size() > kMaxTag || slots_.empty()) return std::nullopt;
-    const Slot& slot = slots_[SlotOf(Key(tag))];
+  std::optional<std::size_t> Find(std::string_view tag) const { return Find(Pack(tag)); }
+  std::optional<std::size_t> Find(Packed tag) const {
+    if (tag.key == kTooLong || slots_.empty()) return std::nullopt;
+    const Slot& slot = slots_[SlotOf(tag.key)];
     if (slot.key == kEmpty) return std::nullopt;
     return slot.position;
   }
@@ -54,10 +65,20 @@ class TagIndex {
   };
   // No packed tag is 0: the length byte of the empty tag is its own mark.
   static constexpr std::uint64_t kEmpty = 0;
+  // Nor all ones (a length byte of 255): the mark of a tag too long to keep.
+  static constexpr std::uint64_t kTooLong = ~std::uint64_t{0};
 
-  // The bytes in the low seven bytes, the length + 1 in the high one.
+  // The bytes in the low seven bytes, the length + 1 in the high one. A tag
+  // of four bytes or more is read as two words that overlap.
   static std::uint64_t Key(std::string_view tag) {
     std::uint64_t key = static_cast<std::uint64_t>(tag.size() + 1) << 56;
+    if (std::endian::native == std::endian::little && tag.size() >= 4) {
+      std::uint32_t low = 0;
+      std::uint32_t high = 0;
+      std::memcpy(&low, tag.data(), 4);
+      std::memcpy(&high, tag.data() + tag.size() - 4, 4);
+      return key | low | static_cast<std::uint64_t>(high) << (8 * (tag.size() - 4));
+    }
     for (std::size_t i = 0; i < tag.size(); ++i) {
       key |= static_cast<std::uint64_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
     }
