@@ -21,9 +21,11 @@ NewMessage::NewMessage(std::string dosName, std::string linkRoot, std::string ho
       hostPath_(std::move(hostPath)),
       dryRun_(dryRun),
       header_(header != nullptr ? *header : ownHeader_) {
-  // A rebuilt table grows by its titles and each line's source and age;
-  // past kHeldBytes the message spills, so no more is ever held.
-  const std::uint64_t expected = oldSize + oldSize / 4 + kGrowthRoom;
+  // A rebuilt table grows by its titles and each line's source and age: a
+  // table line of the host's is often half as long as its rebuilt line.
+  // Past kHeldBytes the message spills, so no more is ever held; memory
+  // taken but never written is never touched.
+  const std::uint64_t expected = 2 * oldSize + kGrowthRoom;
   held_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kHeldBytes + 1)));
 }
 
