@@ -33,16 +33,23 @@ std::string_view FieldText(const ControlRecord& record, std::size_t offset) {
   return field.substr(first, field.find_last_not_of(' ') - first + 1);
 }
 
-// Whether a name field says `upper` (in upper case), whatever the case of
-// its letters a..z.
+// Whether a name field says `upper` (in upper case, no blank at either
+// end), whatever the case of its letters a..z: its text before the first
+// NUL, blanks around it dropped. Compared in place, as every record of the
+// control file is looked at, and most differ in their first letter.
 bool NameIs(const ControlRecord& record, std::size_t offset, std::string_view upper) {
-  const std::string_view name = FieldText(record, offset);
-  if (name.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
-    if (c != upper[i]) return false;
+  const std::string_view field = record.Field(offset);
+  std::size_t at = 0;
+  while (at < field.size() && field[at] == ' ') ++at;
+  for (const char wanted : upper) {
+    if (at == field.size()) return false;
+    const char c =
+        field[at] >= 'a' && field[at] <= 'z' ? static_cast<char>(field[at] - 32) : field[at];
+    if (c != wanted) return false;
+    ++at;
   }
-  return true;
+  while (at < field.size() && field[at] == ' ') ++at;
+  return at < field.size() && field[at] == '\0';
 }
 
 }  // namespace
