@@ -36,12 +36,17 @@ struct ListedEntry {
   EntryKind kind = EntryKind::kOther;
 };
 
-// Opens `path` as a directory: ELOOP for a symbolic link (or a reparse
-// point), ENOTDIR for anything else that is not a directory.
-int HoldDirectory(const std::string& path, HeldDirectory& held);
-// The same for the entry `name` of `parent`.
+// Opens the entry `name` of `parent` as a directory: ELOOP for a symbolic
+// link (or a reparse point), ENOTDIR for anything else that is not a
+// directory.
 int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDirectory& held);
 void ReleaseDirectory(HeldDirectory& held);
+// A directory a walk opened (platform/files/directory_walk.h) seen as held,
+// for the calls below; never released: the walk's directory keeps its
+// descriptor.
+inline HeldDirectory ViewOf(const OpenDirectory& directory) {
+  return {directory.fd.get(), directory.path};
+}
 
 // Opens the entry `name` (O_NOFOLLOW, O_NONBLOCK and O_NOCTTY added, so a
 // FIFO never waits): a descriptor, or -1.

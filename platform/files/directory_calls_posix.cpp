@@ -62,19 +62,6 @@ void TellLinkApart(int parent, const std::string& name) {
 
 }  // namespace
 
-int HoldDirectory(const std::string& path, HeldDirectory& held) {
-  CallOperationHook("open", path);
-  const int fd = Counted([&] { return ::open(path.c_str(), kDirectoryFlags); });
-  if (fd < 0) {
-    TellLinkApart(AT_FDCWD, path);
-    return -1;
-  }
-  ReleaseDirectory(held);
-  held.fd = fd;
-  held.path = path;
-  return 0;
-}
-
 int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDirectory& held) {
   const std::string path = Joined(parent, name);
   CallOperationHook("open", path);

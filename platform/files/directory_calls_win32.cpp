@@ -42,15 +42,12 @@ int CheckDirectory(const std::string& path) {
 
 }  // namespace
 
-int HoldDirectory(const std::string& path, HeldDirectory& held) {
+int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDirectory& held) {
+  const std::string path = Joined(parent, name);
   CallOperationHook("open", path);
   if (CheckDirectory(path) != 0) return -1;
   held.path = path;
   return 0;
-}
-
-int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDirectory& held) {
-  return HoldDirectory(Joined(parent, name), held);
 }
 
 void ReleaseDirectory(HeldDirectory&) {}

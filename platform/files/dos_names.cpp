@@ -3,6 +3,7 @@
 #include "platform/files/dos_names.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstddef>
@@ -177,6 +178,15 @@ std::string ResolveComponents(const SplitName& split) {
   return path;
 }
 
+// Whether a drive's mapping may be a directory: false only for what is
+// missing or something else. A path too long or a loop of links is left to
+// the first use of the drive, which stops with the reason.
+bool MayBeDirectory(const std::string& directory) {
+  struct stat info {};
+  if (ops::PathStatus(directory, info) == 0) return S_ISDIR(info.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
 }  // namespace
 
 DriveMapping MappingOfDrive(char letter) {
@@ -193,7 +203,7 @@ DriveMapping MappingOfDrive(char letter) {
   }
   auto checked = CheckedDrives().find(letter);
   if (checked != CheckedDrives().end() && checked->second == mapping.directory) return mapping;
-  if (!ops::IsDirectoryPath(mapping.directory)) {
+  if (!MayBeDirectory(mapping.directory)) {
     mapping.problem = std::string("Drive ") + letter + ": is mapped to " + mapping.directory +
                       ", which is not a directory";
     return mapping;

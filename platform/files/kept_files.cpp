@@ -96,20 +96,34 @@ KeptDirectory::~KeptDirectory() { ops::ReleaseDirectory(held_); }
 std::optional<KeptDirectory> KeptDirectory::Open(const std::string& hostPath, std::string dosName,
                                                  bool create, bool* created) {
   if (created != nullptr) *created = false;
+  // Its parent is reached from inside the drives, one directory at a time,
+  // as the message files are: however long the path, whatever is swapped.
+  const ops::WalkedEntry place = ops::WalkTo(hostPath, ops::MappedRoots(), false);
+  if (place.outside) {
+    RuntimeErrorStopBecause(kAccessDenied, "cannot open", dosName, ops::kOutsideDrives);
+  }
+  if ((place.error == ENOENT || place.error == ENOTDIR) && !create) return std::nullopt;
+  if (place.error == ENOENT || place.error == ENOTDIR) {
+    RuntimeErrorStop(kPathNotFound, "cannot create", dosName, place.error);
+  }
+  if (place.error != 0) StopForDirectory(place.error, dosName);
+  const ops::HeldDirectory parent = ops::ViewOf(*place.directory);
   ops::HeldDirectory held;
-  if (ops::HoldDirectory(hostPath, held) == 0) return KeptDirectory(std::move(held), dosName);
+  if (ops::HoldDirectoryAt(parent, place.name, held) == 0) {
+    return KeptDirectory(std::move(held), dosName);
+  }
   if (errno != ENOENT) StopForDirectory(errno, dosName);
   if (!create) return std::nullopt;
-  if (ops::MakeDirectory(hostPath) == 0) {
+  if (ops::MakeDirectoryAt(parent, place.name) == 0) {
     if (created != nullptr) *created = true;
     // The new directory is an entry of its parent.
-    const int error = ops::SyncDirectory(ops::ParentOf(hostPath));
+    const int error = ops::SyncOpenDirectory(*place.directory);
     if (error != 0) ops::StopFor(error, true, "cannot write", dosName);
   } else if (errno != EEXIST) {
     const int error = errno;
     RuntimeErrorStop(ops::OpenFailureCode(error, hostPath, true), "cannot create", dosName, error);
   }
-  if (ops::HoldDirectory(hostPath, held) != 0) StopForDirectory(errno, dosName);
+  if (ops::HoldDirectoryAt(parent, place.name, held) != 0) StopForDirectory(errno, dosName);
   return KeptDirectory(std::move(held), dosName);
 }
 

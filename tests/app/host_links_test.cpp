@@ -1,7 +1,9 @@
 // Links in the host's tree, as a user who can write it plants them: a host
 // file is read only where it stays inside the mapped drives, and a name
-// that cannot be followed stops the run with its reason.
+// that cannot be followed (a loop, a path too long) stops the run with its
+// reason.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <string>
 
@@ -108,6 +110,38 @@ TEST(HostLinks, AControlFileBehindALoopOfLinksStopsWithTheReason) {
   EXPECT_EQ(run.error,
             "Runtime error 3: cannot open C:\\LOOP\\MESSAGE.CTL (Too many levels of symbolic "
             "links)\n");
+}
+
+// Names past PATH_MAX: a message base whose files lie beyond it is worked
+// on through its directories, opened one by one; a drive whose own
+// directory lies beyond it stops the run with the reason, never as a
+// missing control file or a drive that is no directory.
+TEST(HostLinks, ANameBeyondPathMaxIsReachedOrStopsWithTheReason) {
+  VANTREL_SKIP_ON_WINDOWS("Windows names past MAX_PATH take another form");
+  const struct {
+    const char* what;
+    std::size_t driveLength;  // of VANTREL_DRIVE_D, padded with "/."
+    int exitCode;
+    const char* error;
+  } cases[] = {
+      {"the message base beyond it", PATH_MAX - 6, 0, ""},
+      {"the drive beyond it", PATH_MAX + 2, 3,
+       "Runtime error 3: cannot open D:\\MSGS\\MESSAGE.CTL (File name too long)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    WriteHost(tree);
+    tree.Write("c/GT/GTMDIR.BBS", Dos("1 ~D:\\MSGS\n"));
+    std::string drive = tree.Path("c");
+    while (drive.size() < c.driveLength) drive += "/.";
+    testing::ScopedEnv d("VANTREL_DRIVE_D", drive);
+    RunWithToday env;
+    const RunResult run = RunOn(tree, kGtPath);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00001.MSG") != Dos(kReport), c.exitCode == 0);
+  }
 }
 
 }  // namespace
