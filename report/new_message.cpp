@@ -139,6 +139,7 @@ bool NewMessage::Commit(
   }
   // After the change test: the old file is still the one read.
   beforeRename(writer_->TargetPath(), writer_->WrittenHash());
+  if (countsAsWork_) writer_->CountAsWork();
   const bool replaced = writer_->Commit(&read);
   if (!replaced) writer_->Abandon();
   writer_.reset();

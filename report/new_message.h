@@ -83,6 +83,10 @@ class NewMessage : public ByteSink {
   bool Commit(const FileIdentity& read,
               const std::function<void(const std::string&, std::uint64_t)>& beforeRename);
 
+  // The report counts as done (platform/process/interrupts.h) once the
+  // new message stands in place.
+  void CountAsWork() { countsAsWork_ = true; }
+
   // The own section in the file as written, VANTREL.TXT's lines included;
   // known once the new message is on its way to disk (in `beforeRename`).
   struct Section {
@@ -110,6 +114,7 @@ class NewMessage : public ByteSink {
   std::optional<ReplacementFile> writer_;
   ReplacementFile::LeftoverPlace leftoverPlace_;
   std::optional<ProgramEnd> failure_;
+  bool countsAsWork_ = false;
   // The section's marks in `held_` while it is held ...
   std::optional<std::size_t> shownStart_;
   std::optional<std::size_t> shownEnd_;

@@ -248,9 +248,9 @@ bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& resul
                                                    written.length, written.hash};
       keeping_->Keep(replaced, report);
     }
-    // The rename that follows makes the report count as rewritten.
-    CountInterruptWorkOnRename();
   };
+  // The new version in place makes the report count as rewritten.
+  out.CountAsWork();
   return out.Commit(read, keep);
 }
 

@@ -161,7 +161,9 @@ int CreateNew(const std::string& path, mode_t mode);
 // and linkat of the entry itself. ExchangeAt swaps two entries of the
 // directory at once (renameat2 with RENAME_EXCHANGE); where the system or
 // the file system offers no exchange it fails with ENOSYS or EINVAL.
-// CheckStatusAt is StatusAt as the hook sees it: "check".
+// CheckStatusAt is StatusAt as the hook sees it: "check". The hook of
+// RenameAt and ExchangeAt is their caller's (the safe replace calls it
+// before it holds the signals for the step).
 int OpenAt(const OpenDirectory& directory, const std::string& name, int flags, mode_t mode = 0);
 int StatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info);
 int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info);
@@ -190,6 +192,9 @@ int DescriptorStatus(int fd, struct stat& info);             // fstat
 // Removes a file, for cleaning up; errors are ignored.
 void RemoveQuietly(const std::string& path);
 void RemoveQuietlyAt(const OpenDirectory& directory, const std::string& name);
+// ExchangeAt for cleaning up: 0, or -1 with errno set.
+int ExchangeQuietlyAt(const OpenDirectory& directory, const std::string& first,
+                      const std::string& second);
 // Whether an entry of that name exists (a dangling symbolic link counts).
 bool EntryExists(const std::string& path);
 bool IsDirectoryPath(const std::string& path);

@@ -127,25 +127,25 @@ int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struc
 }
 
 int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to) {
-  CallOperationHook("rename", directory.Join(to));
   return Counted(
       [&] { return ::renameat(directory.fd.get(), from.c_str(), directory.fd.get(), to.c_str()); });
 }
 
-int ExchangeAt(const OpenDirectory& directory, const std::string& first,
-               const std::string& second) {
+int ExchangeQuietlyAt(const OpenDirectory& directory, const std::string& first,
+                      const std::string& second) {
 #ifdef RENAME_EXCHANGE
-  // For the hook it is the rename that puts the new file in place.
-  CallOperationHook("rename", directory.Join(second));
-  return Counted([&] {
-    return ::renameat2(directory.fd.get(), first.c_str(), directory.fd.get(), second.c_str(),
-                       RENAME_EXCHANGE);
-  });
+  return ::renameat2(directory.fd.get(), first.c_str(), directory.fd.get(), second.c_str(),
+                     RENAME_EXCHANGE);
 #else
   (void)directory, (void)first, (void)second;
   errno = ENOSYS;
   return -1;
 #endif
+}
+
+int ExchangeAt(const OpenDirectory& directory, const std::string& first,
+               const std::string& second) {
+  return Counted([&] { return ExchangeQuietlyAt(directory, first, second); });
 }
 
 int UnlinkAt(const OpenDirectory& directory, const std::string& name) {

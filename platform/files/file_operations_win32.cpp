@@ -195,8 +195,10 @@ int Sync(int fd) {
 
 int SyncData(int fd) { return Sync(fd); }
 
-int Rename(const std::string& from, const std::string& to) {
-  CallOperationHook("rename", to);
+namespace {
+
+// MoveFileEx over the old file, without the test's hook.
+int MoveOver(const std::string& from, const std::string& to) {
   if (Injected()) return -1;
   const std::wstring source = WideFromCp437(from);
   const std::wstring target = WideFromCp437(to);
@@ -216,6 +218,13 @@ int Rename(const std::string& from, const std::string& to) {
     }
     Sleep(kReplacePauseMilliseconds);
   }
+}
+
+}  // namespace
+
+int Rename(const std::string& from, const std::string& to) {
+  CallOperationHook("rename", to);
+  return MoveOver(from, to);
 }
 
 int Unlink(const std::string& path) {
@@ -263,10 +272,15 @@ int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struc
 }
 
 int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to) {
-  return Rename(directory.Join(from), directory.Join(to));
+  return MoveOver(directory.Join(from), directory.Join(to));
 }
 
 int ExchangeAt(const OpenDirectory&, const std::string&, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int ExchangeQuietlyAt(const OpenDirectory&, const std::string&, const std::string&) {
   errno = ENOSYS;
   return -1;
 }

@@ -54,13 +54,20 @@ struct ReplacementFile::State {
   struct stat old {};
   ops::Creation creation;  // how the temporary file is made
   ContentHash written;  // of every byte flushed so far
+  // The slot of the signal handler's table (platform/process/interrupts.h)
+  // and the stage it knows; whether the report counts once in place.
+  int slot = -1;
+  ReplacementStage stage = ReplacementStage::kWritten;
+  bool countsAsWork = false;
 
+  // What a handler would do, done here for an end thrown midway: a new
+  // version swapped in unchecked goes back out, the temporary file goes.
   ~State() {
     file.Close();
-    if (!temporaryName.empty()) {
-      ops::RemoveQuietlyAt(*directory, temporaryName);
-      ClearInterruptTemporaryFile();
-    }
+    const bool leave = stage == ReplacementStage::kSwapped &&
+                       ops::ExchangeQuietlyAt(*directory, temporaryName, name) != 0;
+    if (!temporaryName.empty() && !leave) ops::RemoveQuietlyAt(*directory, temporaryName);
+    ForgetReplacement(slot);
   }
 
   void Flush() {
@@ -148,31 +155,35 @@ struct ReplacementFile::State {
   // opened, and the new file must be created afresh.
   void CreateTemporaryFile(const LeftoverPlace& leftoverPlace) {
     const std::string temporary = ".vantrel-" + name + TemporaryNameSuffix() + ".new";
-    SetInterruptTemporaryFile(directory->Join(temporary));
-    temporaryName = temporary;
     creation = ops::CreationFor(*directory, oldExists ? &old : nullptr);
     // Creating with O_EXCL opens nothing that is there already; only when
     // something is (EEXIST) is it removed and the file created once more.
-    file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, creation.mode));
-    if (!file.IsOpen() && errno == EEXIST) {
+    if (!CreateFresh(temporary) && errno == EEXIST) {
       if (!MoveLeftover(temporary, leftoverPlace) && ops::UnlinkAt(*directory, temporary) != 0 &&
           errno != ENOENT) {
         const int error = errno;
-        temporaryName.clear();
-        ClearInterruptTemporaryFile();
         RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot create",
                          TemporaryDosName(temporary), error);
       }
-      file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, creation.mode));
+      CreateFresh(temporary);
     }
     if (!file.IsOpen()) {
       const int error = errno;
       // Nothing of ours is there to remove.
-      temporaryName.clear();
-      ClearInterruptTemporaryFile();
       RuntimeErrorStop(ops::OpenFailureCode(error, targetPath, true), "cannot create", dosName,
                        error);
     }
+  }
+
+  // The file created and known to the signal handler in one step, so that
+  // no signal finds it unknown (or finds a leftover known as ours).
+  bool CreateFresh(const std::string& temporary) {
+    InterruptsHeld held;
+    file = ops::Descriptor(ops::OpenAt(*directory, temporary, kCreateFlags, creation.mode));
+    if (!file.IsOpen()) return false;
+    temporaryName = temporary;
+    slot = NoteReplacementUnderWay(directory->fd.get(), directory->path, name, temporary);
+    return true;
   }
 
   // Gives the new file the old one's owner, group and permission bits (or,
@@ -201,11 +212,39 @@ struct ReplacementFile::State {
     return sameContent ? SameContent(ops::IdentityOf(now), read) : ops::IdentityOf(now) == read;
   }
 
-  // The new version is in place: the report counts as rewritten from here.
-  void Renamed() {
-    NoteInterruptRenameMade();
+  // Nothing stands under the temporary name any more.
+  void Done() {
     temporaryName.clear();
-    ClearInterruptTemporaryFile();
+    ForgetReplacement(slot);
+    slot = -1;
+  }
+
+  // A step the signal handler must know of, made with the signals held.
+  void Reached(ReplacementStage reached) {
+    stage = reached;
+    SetReplacementStage(slot, reached);
+    // The new version is in place: the report counts as rewritten from here.
+    if (reached == ReplacementStage::kInPlace && countsAsWork) CountInterruptWorkDone();
+  }
+
+  // The new file swapped in, and what came out checked to be the version
+  // `read`, else swapped straight back: 1 when it stands, 0 when it went
+  // back, -1 when the file system offers no exchange. With the signals held.
+  int SwapIn(const FileIdentity& read) {
+    if (ops::ExchangeAt(*directory, temporaryName, name) != 0) {
+      if (errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) return -1;
+      ops::StopFor(errno, true, "cannot replace", dosName);
+    }
+    Reached(ReplacementStage::kSwapped);
+    if (!Holds(temporaryName, read, true)) {
+      if (ops::ExchangeAt(*directory, temporaryName, name) != 0) {
+        ops::StopFor(errno, true, "cannot replace", dosName);
+      }
+      Reached(ReplacementStage::kWritten);
+      return 0;
+    }
+    Reached(ReplacementStage::kInPlace);
+    return 1;
   }
 
   static constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -272,47 +311,54 @@ bool ReplacementFile::StillReplaces(const FileIdentity& read) {
 
 bool ReplacementFile::Commit(const FileIdentity* read) {
   if (!state_ || state_->temporaryName.empty()) return true;
-  State& s = *state_;
   Prepare();
-  if (read != nullptr && s.oldExists) {
-    // The new file is swapped in at once where the system can; what comes
-    // out must be the version read, or it goes straight back.
-    if (ops::ExchangeAt(*s.directory, s.temporaryName, s.name) == 0) {
-      // From here the new version is in place, and the temporary name may
-      // hold the host's last write: a signal leaves it there for the next
-      // run, never removes it.
-      NoteInterruptRenameMade();
-      ClearInterruptTemporaryFile();
-      if (!s.Holds(s.temporaryName, *read, true)) {
-        if (ops::ExchangeAt(*s.directory, s.temporaryName, s.name) != 0) {
-          ops::StopFor(errno, true, "cannot replace", s.dosName);
-        }
-        NoteInterruptRenameTakenBack();
-        SetInterruptTemporaryFile(s.directory->Join(s.temporaryName));
-        return false;
-      }
-      // The old version is kept under the run's folder (a second name of
-      // it); this name of it goes.
-      if (ops::UnlinkAt(*s.directory, s.temporaryName) != 0 && errno != ENOENT) {
-        ops::StopFor(errno, true, "cannot replace", s.dosName);
-      }
-      s.temporaryName.clear();
-      s.SyncDirectory();
-      return true;
-    }
-    if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-      ops::StopFor(errno, true, "cannot replace", s.dosName);
-    }
-    // No exchange here: the test just before the rename.
-    if (!s.Holds(s.name, *read, true)) return false;
-  }
-  if (ops::RenameAt(*s.directory, s.temporaryName, s.name) != 0) {
-    const int error = errno;
-    RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
-  }
-  s.Renamed();
-  s.SyncDirectory();
+  if (!PutInPlace(read)) return false;
+  FlushDirectory();
   return true;
+}
+
+bool ReplacementFile::PutInPlace(const FileIdentity* read) {
+  if (!state_ || state_->temporaryName.empty()) return true;
+  State& s = *state_;
+  // The test's hook comes before the signals are held: a run held there
+  // can still be stopped.
+  ops::CallOperationHook("rename", s.directory->Join(s.name));
+  bool swappedIn = false;
+  {
+    // From the swap (or the rename) to the stage the handler knows, no
+    // signal comes between: it finds the old version in place and the new
+    // one under the temporary name, or the new one in place.
+    InterruptsHeld held;
+    if (read != nullptr && s.oldExists) {
+      const int swapped = s.SwapIn(*read);
+      if (swapped == 0) return false;
+      // No exchange here: the test just before the rename.
+      if (swapped < 0 && !s.Holds(s.name, *read, true)) return false;
+      swappedIn = swapped > 0;
+    }
+    if (!swappedIn) {
+      if (ops::RenameAt(*s.directory, s.temporaryName, s.name) != 0) {
+        const int error = errno;
+        RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
+      }
+      s.Reached(ReplacementStage::kInPlace);
+    }
+  }
+  // The old version swapped out is kept under the run's folder (a second
+  // name of it); this name of it goes.
+  if (swappedIn && ops::UnlinkAt(*s.directory, s.temporaryName) != 0 && errno != ENOENT) {
+    ops::StopFor(errno, true, "cannot replace", s.dosName);
+  }
+  s.Done();
+  return true;
+}
+
+void ReplacementFile::FlushDirectory() {
+  if (state_) state_->SyncDirectory();
+}
+
+void ReplacementFile::CountAsWork() {
+  if (state_) state_->countsAsWork = true;
 }
 
 void ReplacementFile::Abandon() {

@@ -26,7 +26,8 @@
 //       swapped in and what came out must still be that version (inode,
 //       size, modification time: the swap moves the change time), else it
 //       is swapped back and nothing is replaced; elsewhere the same test is
-//       made just before the rename.
+//       made just before the rename. Commit is Prepare, PutInPlace and
+//       FlushDirectory, which a caller may also make one by one.
 //
 // What a stop leaves (an end thrown by a failing step, the object destroyed
 // or Abandon called, a signal):
@@ -35,10 +36,15 @@
 //     temporary file (the destructor and Abandon remove it, and the handler
 //     of SIGINT, SIGTERM and SIGHUP does, platform/process/interrupts.h);
 //     only a kill that runs no handler, or a power loss, leaves it, and the
-//     next replace of the same file removes it first;
-//   - after the swap, before the old version's name is removed: the old
-//     version under the temporary name (it may carry the host's last
-//     write, so no handler removes it);
+//     next replace of the same file moves it aside first;
+//   - from the swap to its check: no signal comes between (they are held);
+//     an end thrown there (a failing check) swaps the new version back out
+//     and removes it, as a handler would; only a kill or a power loss
+//     leaves the old version under the temporary name (it may carry the
+//     host's last write: the next run moves it into its run's folder);
+//   - after the check, before the old version's name is removed: the old
+//     version under the temporary name, kept under the run's folder too,
+//     so the destructor and a handler remove that name;
 //   - after the rename: the new version in place, even when the directory
 //     flush then fails and ends the run.
 //
@@ -121,6 +127,15 @@ class ReplacementFile {
   // Puts the new version in place of the old one; with `read`, only while
   // the old one is still that version (false: nothing was replaced).
   bool Commit(const FileIdentity* read = nullptr);
+  // Commit's steps after Prepare: the swap (or the test and the rename),
+  // with the signals held from it to the stage the signal handler knows;
+  // then the directory's flush, which puts the rename on disk (one flush
+  // serves every replacement in the same directory).
+  bool PutInPlace(const FileIdentity* read);
+  void FlushDirectory();
+  // The replacement counts as a report done (platform/process/interrupts.h)
+  // from the moment its new version stands, in the same held step.
+  void CountAsWork();
   // Replaces nothing: the temporary file is removed and the old file stays.
   void Abandon();
 

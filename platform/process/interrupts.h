@@ -1,6 +1,7 @@
 // The ends of a run by SIGINT, SIGTERM or SIGHUP, with or without a
-// terminal: the terminal is handed back first, then the temporary file of a
-// replacement being written is removed, then a line on standard error tells
+// terminal: the terminal is handed back first, then every replacement under
+// way is settled (its temporary file removed, one swapped in but not yet
+// checked swapped back first), then a line on standard error tells
 // how far the work got ("Interrupted: 3 reports rewritten before the stop"),
 // then the signal ends the program as it would have without us. A signal
 // that was ignored when the handlers went in (nohup) stays ignored.
@@ -34,10 +35,49 @@ void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_vi
 void SetInterruptTerminalInAlternate(bool inAlternate);
 void ClearInterruptTerminalRestore();
 
-// The host path of the temporary file being written, for a handler to
-// remove; cleared once it is renamed away or removed.
-void SetInterruptTemporaryFile(const std::string& hostPath);
-void ClearInterruptTemporaryFile();
+// The replacements under way (platform/files/replacement_file.h), for a
+// handler to settle: up to kReplacementsUnderWay at once (a batch of
+// reports), each known by the descriptor of the directory that holds it,
+// the names in it of the file and of its temporary file, and its stage. The
+// table is fixed, so a handler reads it without allocating; POSIX systems
+// work relative to the descriptor (unlinkat, renameat2), Windows on the
+// joined path.
+inline constexpr int kReplacementsUnderWay = 64;
+enum class ReplacementStage {
+  // The new version under the temporary name: a handler removes it.
+  kWritten,
+  // Swapped in, not yet checked: a handler swaps it back, then removes the
+  // temporary name (which holds the new version again).
+  kSwapped,
+  // In place (checked, or renamed): the temporary name holds the old
+  // version, kept in the run's folder too, or nothing; a handler removes
+  // it. A report whose replacement counts is told from here on.
+  kInPlace,
+};
+// The slot of a replacement whose temporary file was just created, at
+// kWritten (noted with the interrupts held, so that no signal comes between
+// the create and this); -1 when the table is full or a name does not fit it
+// (a handler then leaves that file, for the next run to move aside).
+int NoteReplacementUnderWay(int directoryFd, const std::string& directoryPath,
+                            const std::string& name, const std::string& temporaryName);
+// A step of the replacement, made with the interrupts held together with
+// the step itself and its count (CountInterruptWorkDone), so that a
+// handler sees all of them or none. A slot of -1 is passed over.
+void SetReplacementStage(int slot, ReplacementStage stage);
+// The replacement needs nothing of a handler any more.
+void ForgetReplacement(int slot);
+
+// While one of these lives, the handled signals wait (POSIX: blocked for
+// the thread; Windows: the console handler waits), so that a handler never
+// sees a step half made. Threads that must never run a handler start with
+// them blocked (a thread started while one lives keeps them blocked).
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
 
 // The count of reports a handler tells, "Interrupted: N reports `done`
 // before the stop" ("1 report"), `done` a literal such as "rewritten" or
@@ -46,15 +86,6 @@ void ClearInterruptTemporaryFile();
 void StartInterruptCount(const char* done);
 // One report more, at once.
 void CountInterruptWorkDone();
-// One report more once the replacement under way is renamed into place: a
-// report counts from its rename on. The replacement calls
-// NoteInterruptRenameMade right after its rename; a replacement that ends
-// without one (ClearInterruptTemporaryFile first) counts nothing.
-void CountInterruptWorkOnRename();
-void NoteInterruptRenameMade();
-// The new version swapped straight back out (it replaced a file the host had
-// changed): the report that rename counted no longer counts.
-void NoteInterruptRenameTakenBack();
 
 // The line a handler writes, made in `out` without allocating (a signal
 // handler may not): "Interrupted: N reports `done` before the stop", no

@@ -1,10 +1,15 @@
 // The signal handlers of a run on POSIX systems (see interrupts.h).
+#include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "platform/process/interrupts.h"
@@ -25,15 +30,23 @@ std::size_t terminalRestoreLength[2] = {0, 0};
 volatile sig_atomic_t terminalFd = -1;
 volatile sig_atomic_t terminalInAlternate = 0;
 
-// The temporary file; the flag is cleared while the name is rewritten.
-char temporaryPath[PATH_MAX];
-volatile sig_atomic_t temporaryKnown = 0;
+// One replacement under way; `used` is set only once the rest is filled in.
+struct Replacement {
+  volatile sig_atomic_t used = 0;
+  volatile sig_atomic_t stage = 0;  // a ReplacementStage
+  int directoryFd = -1;
+  char name[NAME_MAX + 1];
+  char temporaryName[NAME_MAX + 1];
+};
+Replacement replacements[kReplacementsUnderWay];
 
 // The reports counted for the line; no line while `countedWork` is null.
 const char* volatile countedWork = nullptr;
 volatile sig_atomic_t countedReports = 0;
-volatile sig_atomic_t countOnRename = 0;
-volatile sig_atomic_t renameCounted = 0;  // the last rename counted a report
+
+// The holds of this thread, and its signal mask before the first.
+thread_local int holdDepth = 0;
+thread_local sigset_t maskBeforeHold;
 
 void TellHowFarItGot() {
   const char* done = countedWork;
@@ -46,6 +59,32 @@ void TellHowFarItGot() {
   (void)ignored;
 }
 
+// The new version swapped in but not yet checked goes back out; false when
+// it cannot, and the temporary name then holds what may be the host's last
+// write, which stays for the next run.
+bool SwapBack(const Replacement& replacement) {
+#if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
+  return syscall(SYS_renameat2, replacement.directoryFd, replacement.temporaryName,
+                 replacement.directoryFd, replacement.name, RENAME_EXCHANGE) == 0;
+#else
+  (void)replacement;
+  return false;
+#endif
+}
+
+// Every replacement under way left as if it had not begun, or, once in
+// place, with nothing of it under the temporary name.
+void SettleReplacements() {
+  for (const Replacement& replacement : replacements) {
+    if (!replacement.used) continue;
+    if (replacement.stage == static_cast<int>(ReplacementStage::kSwapped) &&
+        !SwapBack(replacement)) {
+      continue;
+    }
+    unlinkat(replacement.directoryFd, replacement.temporaryName, 0);
+  }
+}
+
 extern "C" void TidyUpAndReraise(int signalNumber) {
   const int fd = terminalFd;
   if (fd >= 0) {
@@ -53,10 +92,17 @@ extern "C" void TidyUpAndReraise(int signalNumber) {
     ssize_t ignored = write(fd, terminalRestore[which], terminalRestoreLength[which]);
     (void)ignored;
   }
-  if (temporaryKnown) unlink(temporaryPath);
+  SettleReplacements();
   TellHowFarItGot();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
+}
+
+sigset_t HandledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int signalNumber : kHandledSignals) sigaddset(&handled, signalNumber);
+  return handled;
 }
 
 }  // namespace
@@ -68,9 +114,8 @@ void InstallInterruptHandlers() {
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction action {};
     action.sa_handler = TidyUpAndReraise;
-    sigemptyset(&action.sa_mask);
     // Every handled signal waits while one of them is being handled.
-    for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+    action.sa_mask = HandledSignals();
     if (sigaction(kHandledSignals[i], &action, &previousActions[i]) != 0) continue;
     handlerInstalled[i] = true;
     if (previousActions[i].sa_handler == SIG_IGN) {
@@ -88,7 +133,6 @@ void RemoveInterruptHandlers() {
     handlerInstalled[i] = false;
   }
   countedWork = nullptr;
-  countOnRename = 0;
 }
 
 void SetInterruptTerminalRestore(int fd, std::string_view normal, std::string_view alternate,
@@ -112,45 +156,51 @@ void ClearInterruptTerminalRestore() {
   terminalInAlternate = 0;
 }
 
-void SetInterruptTemporaryFile(const std::string& hostPath) {
-  temporaryKnown = 0;
-  // A name too long for the buffer cannot be removed by a handler; such a
-  // name cannot be created either.
-  if (hostPath.size() >= sizeof temporaryPath) return;
-  memcpy(temporaryPath, hostPath.c_str(), hostPath.size() + 1);
-  temporaryKnown = 1;
+int NoteReplacementUnderWay(int directoryFd, const std::string&, const std::string& name,
+                            const std::string& temporaryName) {
+  if (name.size() > NAME_MAX || temporaryName.size() > NAME_MAX) return -1;
+  for (int slot = 0; slot < kReplacementsUnderWay; ++slot) {
+    Replacement& replacement = replacements[slot];
+    if (replacement.used) continue;
+    replacement.directoryFd = directoryFd;
+    memcpy(replacement.name, name.c_str(), name.size() + 1);
+    memcpy(replacement.temporaryName, temporaryName.c_str(), temporaryName.size() + 1);
+    replacement.stage = static_cast<int>(ReplacementStage::kWritten);
+    // A handler sees the slot only once all of it is there.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    replacement.used = 1;
+    return slot;
+  }
+  return -1;
 }
 
-void ClearInterruptTemporaryFile() {
-  temporaryKnown = 0;
-  countOnRename = 0;
+void SetReplacementStage(int slot, ReplacementStage stage) {
+  if (slot < 0) return;
+  replacements[slot].stage = static_cast<int>(stage);
+}
+
+void ForgetReplacement(int slot) {
+  if (slot < 0) return;
+  replacements[slot].used = 0;
+}
+
+InterruptsHeld::InterruptsHeld() {
+  if (holdDepth++ > 0) return;
+  const sigset_t handled = HandledSignals();
+  pthread_sigmask(SIG_BLOCK, &handled, &maskBeforeHold);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  if (--holdDepth > 0) return;
+  // A signal that came meanwhile is handled here, with every step whole.
+  pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 void StartInterruptCount(const char* done) {
   countedReports = 0;
-  countOnRename = 0;
-  renameCounted = 0;
   countedWork = done;
 }
 
 void CountInterruptWorkDone() { countedReports = countedReports + 1; }
-
-void CountInterruptWorkOnRename() {
-  renameCounted = 0;
-  countOnRename = 1;
-}
-
-void NoteInterruptRenameMade() {
-  if (!countOnRename) return;
-  countedReports = countedReports + 1;
-  countOnRename = 0;
-  renameCounted = 1;
-}
-
-void NoteInterruptRenameTakenBack() {
-  if (!renameCounted) return;
-  renameCounted = 0;
-  countedReports = countedReports - 1;
-}
 
 }  // namespace vantrel

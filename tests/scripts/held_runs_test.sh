@@ -17,7 +17,9 @@
 #   - SIGTERM, SIGINT or SIGHUP just before a report's rename (no terminal)
 #     removes the temporary file, leaves the message as it was, says how
 #     many reports were rewritten (or undone) before the stop and still
-#     ends the run by that signal;
+#     ends the run by that signal; one right after the exchange waits for
+#     its check and leaves the old version or the new one whole, counted
+#     right;
 #   - standard output on a full disk or a closed pipe ends the run with
 #     run-time error 101 and the reason, the message base whole.
 #
@@ -86,15 +88,16 @@ start() {
   pids+=("$run_pid")
 }
 
-# run TREE: a plain run; its exit status in $status.
+# run TREE [ARGUMENTS...]: a plain run; its exit status in $status.
 run() {
   local tree=$1
+  shift
   status=0
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
       VANTREL_TODAY=1995-03-15 \
-      "$vantrel" </dev/null >"$tree/stdout2" 2>"$tree/stderr2"
+      "$vantrel" "$@" </dev/null >"$tree/stdout2" 2>"$tree/stderr2"
   ) || status=$?
 }
 
@@ -249,6 +252,41 @@ for signal in TERM INT HUP; do
       fail "$signal: the run said: $(cat "$tree/stderr")"
   else
     fail "$signal: the run was never held"
+  fi
+done
+
+# --- A signal right after the exchange -------------------------------------------
+# Held at the check of what the swap took out, with the signals held: the
+# SIGTERM waits for the check. What came out unchanged: the new version
+# stands and counts (the old one is kept for undo); changed (as if the host
+# wrote just before the swap, here into what came out): it is swapped back
+# with the host's line, and does not count. No temporary file either way.
+for changed in no yes; do
+  tree=$scratch/exchange-$changed
+  make_tree "$tree"
+  cp "$tree/c/MSGS/GTMSGS/00001.MSG" "$tree/original"
+  start "$tree" check:.vantrel-00001.MSG.new
+  if wait_for 100 "$tree/release.held"; then
+    temporary=$tree/c/MSGS/GTMSGS/.vantrel-00001.MSG.new
+    [ "$changed" = no ] || printf 'Written by the host\r\n' >>"$temporary"
+    cp "$temporary" "$tree/swapped-out"
+    kill -s TERM "$run_pid"
+    release_expecting "$tree" 143 "Interrupted: $([ "$changed" = no ] && echo 1 report ||
+      echo 0 reports) rewritten before the stop" "exchange ($changed)"
+    [ -z "$(leftovers "$tree")" ] || fail "exchange ($changed): temporary file left: $(leftovers "$tree")"
+    ! grep -aq ' (NT)' "$tree/c/MSGS/MESSAGE.CTL" || fail "exchange ($changed): a record was marked"
+    if [ "$changed" = no ]; then
+      grep -q 'Conferences Available at 123/045:' "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+        fail "exchange: the new version does not stand"
+      run "$tree" --undo
+      cmp -s "$tree/original" "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+        fail "exchange: the undo did not give back the old version"
+    else
+      cmp -s "$tree/swapped-out" "$tree/c/MSGS/GTMSGS/00001.MSG" ||
+        fail "exchange (changed): the old version with the host's line is not back in place"
+    fi
+  else
+    fail "exchange ($changed): the run was never held"
   fi
 done
 

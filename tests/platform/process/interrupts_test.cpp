@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #endif
 
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "platform/files/fault_injection.h"
+#include "platform/files/kept_files.h"
 #include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
 #include "tests/testing/windows_skips.h"
@@ -112,28 +115,31 @@ TEST(Interrupts, AReportCountsOnceItsRenameIsMade) {
          StartInterruptCount("rewritten");
          ReplacementFile first = ReplacementFile::Create("00001.MSG");
          first.WriteLine("new");
-         CountInterruptWorkOnRename();
+         first.CountAsWork();
          first.Commit();
          ReplacementFile second = ReplacementFile::Create("00002.MSG");
          second.WriteLine("new");
-         CountInterruptWorkOnRename();
+         second.CountAsWork();
          raise(SIGTERM);
        },
        "Interrupted: 1 report rewritten before the stop\n"},
-      {"one swapped in and straight back out",
+      {"one swapped in and straight back out (not the version read)",
        [] {
          StartInterruptCount("rewritten");
-         CountInterruptWorkOnRename();
-         NoteInterruptRenameMade();
-         NoteInterruptRenameTakenBack();
-         NoteInterruptRenameTakenBack();
+         ReplacementFile::Create("00001.MSG").Commit();
+         ReplacementFile changed = ReplacementFile::Create("00001.MSG");
+         changed.WriteLine("new");
+         changed.CountAsWork();
+         const FileIdentity notRead{};
+         if (changed.Commit(&notRead)) _exit(3);
        },
        "Interrupted: 0 reports rewritten before the stop\n"},
       {"a replacement abandoned, one counted at once",
        [] {
          StartInterruptCount("undone");
-         CountInterruptWorkOnRename();
-         ReplacementFile::Create("00001.MSG").Abandon();
+         ReplacementFile abandoned = ReplacementFile::Create("00001.MSG");
+         abandoned.CountAsWork();
+         abandoned.Abandon();
          ReplacementFile other = ReplacementFile::Create("00002.MSG");
          other.Commit();
          CountInterruptWorkDone();
@@ -147,6 +153,54 @@ TEST(Interrupts, AReportCountsOnceItsRenameIsMade) {
     EXPECT_EQ(StandardErrorOfSignalledChild(c.work, status), c.error);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  }
+#endif
+}
+
+// A signal that comes between the swap of a new version and its check
+// waits for the check: the handler finds the new version standing (it
+// counts) or, when the old one had changed, swapped back out (it does
+// not); either way no temporary file is left and no write of the host lost.
+TEST(Interrupts, ASignalDuringTheSwapWaitsForItsCheck) {
+  VANTREL_SKIP_ON_WINDOWS(testing::kNoSignals);
+#ifndef _WIN32
+  struct Case {
+    const char* name;
+    bool hostWritesFirst;  // into the old version, just before the swap
+    const char* message;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the old version as read", false, "new\r\n",
+       "Interrupted: 1 report rewritten before the stop\n"},
+      {"the old version changed", true, "old\r\nthe host's line\r\n",
+       "Interrupted: 0 reports rewritten before the stop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.Write("00001.MSG", "old\r\n");
+    const auto work = [&] {
+      StartInterruptCount("rewritten");
+      ReplacementFile writer = ReplacementFile::Create("00001.MSG");
+      writer.WriteLine("new");
+      writer.CountAsWork();
+      const FileIdentity read = FingerprintOf("00001.MSG")->identity;
+      // The check of what the swap took out: the signal comes here.
+      SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+        if (operation != "check" || !path.ends_with(".new")) return;
+        if (c.hostWritesFirst) std::ofstream(path, std::ios::app) << "the host's line\r\n";
+        raise(SIGTERM);
+      });
+      writer.Commit(&read);
+      _exit(3);  // not reached: the signal ends the program once the step is whole
+    };
+    int status = 0;
+    EXPECT_EQ(StandardErrorOfSignalledChild(work, status), c.error);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(tree.Read("00001.MSG"), c.message);
+    EXPECT_EQ(tree.Names(""), std::vector<std::string>{"00001.MSG"});
   }
 #endif
 }
