@@ -23,6 +23,8 @@ using Directory = std::shared_ptr<const OpenDirectory>;
 // The directories kept open while a scope lives, by what found them.
 struct Kept {
   int scopes = 0;
+  std::uint64_t scope = 0;  // the number of the outermost scope alive
+  std::uint64_t scopesMade = 0;
   std::unordered_map<std::string, Directory> directories;
   std::unordered_map<std::string, std::optional<std::string>> realRoots;
 };
@@ -331,11 +333,17 @@ WalkedEntry WalkTo(const std::string& hostPath, const std::vector<std::string>& 
   return entry;
 }
 
-DirectoriesOpenedOnce::DirectoriesOpenedOnce() { ++TheKept().scopes; }
+DirectoriesOpenedOnce::DirectoriesOpenedOnce() {
+  Kept& kept = TheKept();
+  if (kept.scopes++ == 0) kept.scope = ++kept.scopesMade;
+}
+
+std::uint64_t DirectoriesOpenedOnce::Current() { return TheKept().scope; }
 
 DirectoriesOpenedOnce::~DirectoriesOpenedOnce() {
   Kept& kept = TheKept();
   if (--kept.scopes == 0) {
+    kept.scope = 0;
     HostRoot().clear();
     kept.directories.clear();
     kept.realRoots.clear();

@@ -13,6 +13,7 @@
 // Outside a scope each walk opens its directories afresh.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ WalkedEntry WalkTo(const std::string& hostPath, const std::vector<std::string>& 
 // again by the same path: each directory of a run is opened once.
 class DirectoriesOpenedOnce {
  public:
+  // 0 while none lives, else a number no earlier scope had: what is kept
+  // beside the directories (their DOS names resolved) lives as long.
+  static std::uint64_t Current();
+
   DirectoriesOpenedOnce();
   ~DirectoriesOpenedOnce();
   DirectoriesOpenedOnce(const DirectoriesOpenedOnce&) = delete;

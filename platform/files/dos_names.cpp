@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 
 #include "platform/files/directory_walk.h"
@@ -164,17 +165,58 @@ SplitName Split(std::string_view dosName) {
   return split;
 }
 
-// The host path of the directory part and components of a split name; once
-// one component is not found, the rest cannot be found either.
-std::string ResolveComponents(const SplitName& split) {
-  std::string path = split.base;
-  bool exists = true;
-  for (std::string_view component : split.components) {
+// The directories a run has found, by the drive's directory and the
+// components as written: while the run's directories are opened once
+// (platform/files/directory_walk.h), each is resolved once too, and a name
+// in it costs no look at the directories on the way.
+struct FoundDirectories {
+  std::uint64_t scope = 0;
+  std::unordered_map<std::string, std::string> paths;
+};
+
+std::string* FoundDirectory(const std::string& key) {
+  static FoundDirectories found;
+  const std::uint64_t scope = ops::DirectoriesOpenedOnce::Current();
+  if (found.scope != scope) {
+    found.paths.clear();
+    found.scope = scope;
+  }
+  if (scope == 0) return nullptr;
+  return &found.paths[key];
+}
+
+// One component after another from `path` on; once one is not found, the
+// rest cannot be found either (`exists` false).
+void ResolveEach(std::string& path, std::span<const std::string_view> components, bool& exists) {
+  for (std::string_view component : components) {
     std::optional<std::string> found;
     if (exists) found = MatchComponent(path, component);
     exists = found.has_value();
     path = Join(path, exists ? std::string_view(*found) : component);
   }
+}
+
+// The host path of the directories `components` name below `base`,
+// resolved once a run where every one of them is found.
+std::string ResolveDirectories(const std::string& base,
+                               std::span<const std::string_view> components, bool& exists) {
+  std::string key = base;
+  for (std::string_view component : components) key.append(1, '\0').append(component);
+  std::string* kept = components.empty() ? nullptr : FoundDirectory(key);
+  if (kept != nullptr && !kept->empty()) return *kept;
+  std::string path = base;
+  ResolveEach(path, components, exists);
+  if (kept != nullptr && exists) *kept = path;
+  return path;
+}
+
+// The host path of a split name: its directories, then its last component.
+std::string ResolveComponents(const SplitName& split) {
+  if (split.components.empty()) return split.base;
+  const std::span<const std::string_view> all(split.components);
+  bool exists = true;
+  std::string path = ResolveDirectories(split.base, all.first(all.size() - 1), exists);
+  ResolveEach(path, all.last(1), exists);
   return path;
 }
 
@@ -218,6 +260,15 @@ std::optional<std::string> HostPath(std::string_view dosName) {
   return ResolveComponents(split);
 }
 
+std::optional<std::string> HostPathAsWritten(std::string_view dosName) {
+  const SplitName split = Split(dosName);
+  if (split.namesNoFile) return std::nullopt;
+  if (split.components.empty()) return split.base;
+  const std::span<const std::string_view> all(split.components);
+  bool exists = true;
+  return Join(ResolveDirectories(split.base, all.first(all.size() - 1), exists), all.back());
+}
+
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   if (pattern.size() != name.size()) return false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -251,7 +302,8 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   for (std::string_view component : split.components) {
     if (component.find('?') != std::string_view::npos) return std::nullopt;
   }
-  const std::string directory = ResolveComponents(split);
+  bool exists = true;
+  const std::string directory = ResolveDirectories(split.base, split.components, exists);
 
   if (pattern.find('?') == std::string_view::npos) {
     // A plain name is found as it is opened: the entry in exactly the

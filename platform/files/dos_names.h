@@ -37,6 +37,10 @@ DriveMapping MappingOfDrive(char letter);
 
 // The host path of a DOS name, or nullopt when the name names no file.
 std::optional<std::string> HostPath(std::string_view dosName);
+// The same with the last component as written, not looked for: what an
+// open tries first, as the entry in exactly the written case wins; only
+// where that finds no entry is HostPath needed.
+std::optional<std::string> HostPathAsWritten(std::string_view dosName);
 
 struct DirectoryEntry {
   std::string name;  // as the directory holds it

@@ -79,15 +79,39 @@ bool ParentDirectoryExists(const std::string& hostPath) {
   return IsDirectoryPath(ParentOf(hostPath));
 }
 
-Resolved Resolve(std::string_view dosName) {
+namespace {
+
+Resolved ResolvedAs(std::optional<std::string> hostPath, std::string_view dosName) {
   Resolved resolved;
-  resolved.hostPath = HostPath(dosName);
+  resolved.hostPath = std::move(hostPath);
   if (!resolved.hostPath) {
     resolved.failureCode =
         dosName.find('\0') != std::string_view::npos ? kFileNotFound : kPathNotFound;
   }
   return resolved;
 }
+
+// Opens a DOS name for reading as it is written (`hostPath`), else, when
+// nothing of that name is found, the entry it matches in another letter
+// case: one call for a name in the case the host wrote it. `hostPath`
+// receives the path opened.
+Descriptor OpenAsFound(std::string_view dosName, std::string& hostPath, struct stat& info) {
+  Descriptor opened = OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+  if (opened.IsOpen() || errno != ENOENT) return opened;
+  // HostPath keeps the name as written where an entry of it is there (a
+  // dangling link): then that ENOENT stands.
+  const std::optional<std::string> matched = HostPath(dosName);
+  if (!matched || *matched == hostPath) {
+    errno = ENOENT;
+    return opened;
+  }
+  hostPath = *matched;
+  return OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+}
+
+}  // namespace
+
+Resolved Resolve(std::string_view dosName) { return ResolvedAs(HostPath(dosName), dosName); }
 
 int OpenFailureCode(int errnoValue, const std::string& hostPath, bool creating) {
   if (errnoValue == ENOENT) {
@@ -118,14 +142,13 @@ bool IsCannotOpen(int errnoValue) {
 // caller only tries (a failure of the disk itself still stops the run).
 Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
                           struct stat* status) {
-  const Resolved resolved = Resolve(dosName);
+  Resolved resolved = ResolvedAs(HostPathAsWritten(dosName), dosName);
   if (!resolved.hostPath) {
     if (tryOnly) return Descriptor();
     RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
   }
   struct stat info {};
-  Descriptor opened =
-      OpenWithoutWaiting(*resolved.hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+  Descriptor opened = OpenAsFound(dosName, *resolved.hostPath, info);
   if (!opened.IsOpen()) {
     const int error = errno;
     if (tryOnly && IsCannotOpen(error)) return opened;

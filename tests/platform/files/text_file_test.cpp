@@ -11,10 +11,12 @@
 #include <sys/un.h>
 #endif
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/files/directory_walk.h"
 #include "platform/files/record_file.h"
 #include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
@@ -130,6 +132,47 @@ TEST(TextReader, TryOpenGivesNothingForAFileThatCannotBeOpened) {
   ASSERT_TRUE(reader.has_value());
   EXPECT_EQ(reader->ReadLine(), "line");
   EXPECT_TRUE(reader->AtEnd());
+}
+
+// While a run keeps its directories, a name's directories are resolved once
+// and the file opened as written first: what is opened is still what the
+// disk holds now, the entry in exactly the written case first.
+TEST(TextReader, OpensWhatTheDiskHoldsWhileTheRunKeepsItsDirectories) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    bool caseBlindToo;                            // also where names ignore case (Windows)
+    std::function<void(const TempTree&)> change;  // after the directory is resolved
+    const char* expected;                         // "" for none opened
+  } cases[] = {
+      {"the entry in the written case before its twin", false,
+       [](const TempTree& t) {
+         t.Write("Gt/echolist.bbs", "twin");
+         t.Write("Gt/ECHOLIST.BBS", "written");
+       },
+       "written"},
+      {"an entry only in another case, made afterwards", true,
+       [](const TempTree& t) { t.Write("Gt/EchoList.Bbs", "other"); }, "other"},
+      {"a dangling link in the written case, not its twin", false,
+       [](const TempTree& t) {
+         t.Write("Gt/echolist.bbs", "twin");
+         fs::create_symlink("NOWHERE.BBS", t.Path("Gt/ECHOLIST.BBS"));
+       },
+       ""},
+      {"no entry of that name", true, [](const TempTree&) {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (testing::kOnWindows && !c.caseBlindToo) continue;
+    TempTree tree;
+    testing::ScopedEnv drive{"VANTREL_DRIVE_C", tree.root()};
+    file_operations::DirectoriesOpenedOnce kept;
+    tree.Write("Gt/GT.CNF", "cnf\r\n");
+    ASSERT_TRUE(TextReader::TryOpen("C:\\GT\\GT.CNF", ReadMode::kOrdinary).has_value());
+    c.change(tree);
+    auto reader = TextReader::TryOpen("C:\\GT\\ECHOLIST.BBS", ReadMode::kOrdinary);
+    EXPECT_EQ(reader ? reader->ReadLine() : "", c.expected);
+  }
 }
 
 // A FIFO, a device and a socket where a file belongs: each end at once
