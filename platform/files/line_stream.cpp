@@ -28,7 +28,9 @@ struct LineStream::State {
   FileIdentity identity;
   ops::Descriptor file;
   std::size_t headCapacity;
-  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+  // Left unset: a read fills it before it is looked at, and a report's file
+  // is opened once for every report.
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
   std::size_t position = 0;
   std::size_t length = 0;
   std::uint64_t blockOffset = 0;  // of the block's first byte in the file
