@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,19 @@ inline std::string SectionMarker(int sectionNumber) {
 }
 
 // The table opens and closes at a line whose first word is "Conferences",
-// letter for letter. Every line of every message is tested: in place.
+// letter for letter. Every line of every message is tested: in place, the
+// leading blanks (eight in front of most conference lines) skipped eight at
+// a time.
 inline bool IsTableLine(std::string_view line) {
   constexpr std::string_view kWord = "Conferences";
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
   line = TestedPart(line);
-  const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
+  std::size_t start = 0;
+  for (std::uint64_t eight = 0; start + 8 <= line.size(); start += 8) {
+    std::memcpy(&eight, line.data() + start, 8);
+    if (eight != kEightBlanks) break;
+  }
+  while (start < line.size() && line[start] == ' ') ++start;
   line.remove_prefix(start);
   return line.starts_with(kWord) && (line.size() == kWord.size() || line[kWord.size()] == ' ');
 }
