@@ -40,7 +40,24 @@ bool HeaderText::StillHeld(const std::string& dosName) const {
 }
 
 const std::string& HeaderText::Lines(const std::string& dosName) {
-  if (StillHeld(dosName)) return text_;
+  std::optional<TextReader> large;
+  if (const std::string* held = HeldLines(dosName, large)) return *held;
+  ReadAll(*large);
+  large->Close();
+  return text_;
+}
+
+void HeaderText::ReadAll(TextReader& header) {
+  std::string line;
+  while (!header.AtEnd()) {
+    header.ReadLine(line);
+    text_.append(line).append("\r\n");
+  }
+}
+
+const std::string* HeaderText::HeldLines(const std::string& dosName,
+                                         std::optional<TextReader>& large) {
+  if (StillHeld(dosName)) return &text_;
   held_ = false;
   text_.clear();
   dosName_ = dosName;
@@ -55,21 +72,21 @@ const std::string& HeaderText::Lines(const std::string& dosName) {
     // would not change it.
     held_ = directory && directory->modifiedSeconds + kTimeGrain < SecondsNow();
     if (held_) identity_ = *directory;
-    return text_;
+    return &text_;
   }
   TextReader header = TextReader::Open(dosName, ReadMode::kOrdinary, kHeaderLineCapacity);
-  std::string line;
-  while (!header.AtEnd()) {
-    header.ReadLine(line);
-    text_.append(line).append("\r\n");
+  if (header.identity().size > kHeldBytes) {
+    large = std::move(header);
+    return nullptr;
   }
+  ReadAll(header);
   header.Close();
   // The version opened is the one read: a change while it was read shows
   // as another version at the next look.
-  held_ = header.identity().size <= kHeldBytes;
+  held_ = true;
   hostPath_ = header.hostPath();
   identity_ = header.identity();
-  return text_;
+  return &text_;
 }
 
 }  // namespace vantrel

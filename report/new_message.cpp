@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -95,10 +96,29 @@ void NewMessage::WriteLine(std::string_view line) {
 void NewMessage::PlaceHeaderText(std::string headerDosName) {
   headerName_ = std::move(headerDosName);
   if (writer_) {
-    Guarded([&] { Emit(HeaderLines()); });
+    Guarded([&] {
+      std::optional<TextReader> large;
+      const std::string* held = header_.HeldLines(headerName_, large);
+      if (held != nullptr) {
+        Emit(*held);
+      } else {
+        CopyHeader(*large);
+      }
+    });
   } else {
     headerAt_ = held_.size();
   }
+}
+
+// A large VANTREL.TXT's lines into the temporary file, block by block.
+void NewMessage::CopyHeader(TextReader& header) {
+  struct Into : ByteSink {
+    explicit Into(NewMessage& message) : out(message) {}
+    void Write(std::string_view bytes) override { out.Emit(bytes); }
+    NewMessage& out;
+  } into(*this);
+  header.CopyLines(into);
+  header.Close();
 }
 
 // Every line of the new message ends with CR LF and no line holds a CR, so
@@ -146,29 +166,60 @@ bool NewMessage::Commit(
   return replaced;
 }
 
-// VANTREL.TXT is read before the temporary file is created, as a rebuild
-// has always read it before it replaced anything.
+// VANTREL.TXT is read (or, when large, opened) before the temporary file
+// is created, as a rebuild has always read it before it replaced anything.
 void NewMessage::Spill() {
-  const std::string_view header = headerAt_ ? std::string_view(HeaderLines()) : std::string_view();
+  std::optional<TextReader> large;
+  const std::string* header = headerAt_ ? header_.HeldLines(headerName_, large) : nullptr;
   writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_, leftoverPlace_));
-  // The header text goes into its place, so the whole text is one write;
-  // the section's marks in the held bytes become marks in the file.
-  if (headerAt_) {
-    held_.insert(*headerAt_, header);
-    if (shownStart_ && *shownStart_ > *headerAt_) *shownStart_ += header.size();
-    if (shownEnd_ && *shownEnd_ >= *headerAt_) *shownEnd_ += header.size();
+  if (large) {
+    EmitAroundHeader(*large);
+  } else {
+    // The header text goes into its place, so the whole text is one write;
+    // the section's marks in the held bytes become marks in the file.
+    if (header != nullptr) {
+      held_.insert(*headerAt_, *header);
+      if (shownStart_ && *shownStart_ > *headerAt_) *shownStart_ += header->size();
+      if (shownEnd_ && *shownEnd_ >= *headerAt_) *shownEnd_ += header->size();
+    }
+    writer_->WriteBytes(held_);
+    const std::size_t start = shownStart_.value_or(0);
+    sectionStart_ = start;
+    sectionHash_.Add(
+        std::string_view(held_).substr(start, shownEnd_.value_or(held_.size()) - start));
+    if (shownEnd_) sectionEnd_ = *shownEnd_;
+    emitted_ = held_.size();
   }
   headerAt_.reset();
-  writer_->WriteBytes(held_);
-  const std::size_t start = shownStart_.value_or(0);
-  sectionStart_ = start;
-  sectionHash_.Add(std::string_view(held_).substr(start, shownEnd_.value_or(held_.size()) - start));
-  if (shownEnd_) sectionEnd_ = *shownEnd_;
-  emitted_ = held_.size();
   shownStart_.reset();
   shownEnd_.reset();
   held_.clear();
   held_.shrink_to_fit();
+}
+
+// The held bytes go out as if they had been written to the file, the
+// section's marks and the large header text copied in at their places (a
+// mark at the header's place takes the header into the section).
+void NewMessage::EmitAroundHeader(TextReader& header) {
+  enum Step { kStart, kHeader, kEnd };
+  std::vector<std::pair<std::size_t, Step>> steps{{shownStart_.value_or(0), kStart},
+                                                  {*headerAt_, kHeader}};
+  if (shownEnd_) steps.emplace_back(*shownEnd_, kEnd);
+  std::sort(steps.begin(), steps.end());
+  std::size_t done = 0;
+  for (const auto& [at, step] : steps) {
+    if (at > done) Emit(std::string_view(held_).substr(done, at - done));
+    done = std::max(done, at);
+    if (step == kStart) {
+      sectionStart_ = emitted_;
+      sectionHash_ = ContentHash();
+    } else if (step == kHeader) {
+      CopyHeader(header);
+    } else {
+      sectionEnd_ = emitted_;
+    }
+  }
+  if (held_.size() > done) Emit(std::string_view(held_).substr(done));
 }
 
 // The lines of VANTREL.TXT, each ended by CR LF; "" when there is none.

@@ -98,6 +98,8 @@ class NewMessage : public ByteSink {
  private:
   void Spill();
   void Emit(std::string_view bytes);
+  void EmitAroundHeader(TextReader& header);
+  void CopyHeader(TextReader& header);
   const std::string& HeaderLines();
   template <typename Step>
   void Guarded(Step step);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/files/file_operations.h"
+#include "platform/files/line_stream.h"
 
 namespace vantrel {
 
@@ -46,6 +47,33 @@ struct TextReader::State {
     length = static_cast<std::size_t>(got);
     if (got == 0) noMoreBytes = true;
     return got > 0;
+  }
+
+  // Hands the next line's bytes (without its line end) to `append` as they
+  // lie in the buffer, a piece at a time: a line is never held whole.
+  template <typename Append>
+  void TakeLine(Append append) {
+    std::size_t taken = 0;
+    while (HasByte()) {
+      const std::size_t stop = LineStop();
+      std::size_t take = stop - position;
+      if (mode == ReadMode::kOrdinary) {
+        // The rest of a line longer than the capacity is skipped.
+        take = std::min(take, capacity - std::min(capacity, taken));
+      }
+      if (take > 0) append(std::string_view(buffer.get() + position, take));
+      taken += take;
+      position = stop;
+      if (stop == length) continue;
+      if (buffer[stop] == kCtrlZ) {
+        stoppedAtCtrlZ = true;
+        return;
+      }
+      // A CR, and an LF right after it; in ordinary mode an LF alone.
+      if (buffer[position++] == '\n') return;
+      if (HasByte() && buffer[position] == '\n') ++position;
+      return;
+    }
   }
 
   // The end of the line's bytes in the buffer from `position`: a CR, in
@@ -111,27 +139,23 @@ std::string TextReader::ReadLine() {
 void TextReader::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return;
-  State& s = *state_;
-  while (s.HasByte()) {
-    const std::size_t stop = s.LineStop();
-    const char* bytes = s.buffer.get() + s.position;
-    std::size_t take = stop - s.position;
-    if (s.mode == ReadMode::kOrdinary) {
-      // The rest of a line longer than the capacity is skipped.
-      take = std::min(take, s.capacity - std::min(s.capacity, line.size()));
-    }
-    line.append(bytes, take);
-    s.position = stop;
-    if (stop == s.length) continue;
-    if (s.buffer[stop] == kCtrlZ) {
-      s.stoppedAtCtrlZ = true;
-      return;
-    }
-    // A CR, and an LF right after it; in ordinary mode an LF alone.
-    if (s.buffer[s.position++] == '\n') return;
-    if (s.HasByte() && s.buffer[s.position] == '\n') ++s.position;
-    return;
+  state_->TakeLine([&](std::string_view piece) { line.append(piece); });
+}
+
+void TextReader::CopyLines(ByteSink& to) {
+  std::string block;
+  block.reserve(kBufferSize + 2);
+  const auto add = [&](std::string_view bytes) {
+    block.append(bytes);
+    if (block.size() < kBufferSize) return;
+    to.Write(block);
+    block.clear();
+  };
+  while (!AtEnd()) {
+    state_->TakeLine(add);
+    add("\r\n");
   }
+  if (!block.empty()) to.Write(block);
 }
 
 void TextReader::Close() {

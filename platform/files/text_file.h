@@ -28,6 +28,8 @@ namespace vantrel {
 
 enum class ReadMode { kOrdinary, kLossless };
 
+class ByteSink;  // platform/files/line_stream.h
+
 class TextReader {
  public:
   // Opens for reading or ends with the run-time error stop.
@@ -48,6 +50,9 @@ class TextReader {
   // Reads the next line without its line end; "" at the end of the file.
   std::string ReadLine();
   void ReadLine(std::string& line);
+  // Every line left, each ended by CR LF, in blocks of about 64 KiB: what
+  // ReadLine gives, without holding a whole line or the whole file.
+  void CopyLines(ByteSink& to);
   void Close();
 
   // The host path the name resolved to, and the version of the file that

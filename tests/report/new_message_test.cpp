@@ -90,55 +90,89 @@ TEST_F(NewMessageTest, MessagePastAMebibyteSpillsIntoTheTemporaryFile) {
   EXPECT_EQ(tree.Read("BASE/M.MSG"), held + "y\r\n");
 }
 
+// A VANTREL.TXT held for the run, and one past a mebibyte copied in blocks.
+struct HeaderCase {
+  const char* name;
+  std::string text;
+  std::string lines;  // as placed
+};
+const HeaderCase kHeaders[] = {
+    {"small header", "Head\nline\r\n", "Head\r\nline\r\n"},
+    {"large header", "Head\n" + std::string(NewMessage::kHeldBytes, 'L') + "\rline",
+     "Head\r\n" + std::string(NewMessage::kHeldBytes, 'L') + "\r\nline\r\n"},
+};
+
 TEST_F(NewMessageTest, HeaderTextStandsWhereItIsPlaced) {
   struct Case {
     const char* name;
     std::size_t before;  // bytes written before the place
   } cases[] = {{"held", 3}, {"spilled before the place", NewMessage::kHeldBytes + 1}};
-  tree.Write("BASE/VANTREL.TXT", "Head\nline\r\n");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string before(c.before, 'b');
-    NewMessage out = Make();
-    out.Write(before);
-    out.PlaceHeaderText(Name("VANTREL.TXT"));
-    out.WriteLine("after");
-    ASSERT_TRUE(Commit(out));
-    EXPECT_EQ(tree.Read("BASE/M.MSG"), before + "Head\r\nline\r\nafter\r\n");
+  for (const HeaderCase& header : kHeaders) {
+    tree.Write("BASE/VANTREL.TXT", header.text);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(header.name) + ", " + c.name);
+      const std::string before(c.before, 'b');
+      NewMessage out = Make();
+      out.Write(before);
+      out.PlaceHeaderText(Name("VANTREL.TXT"));
+      out.WriteLine("after");
+      ASSERT_TRUE(Commit(out));
+      EXPECT_TRUE(tree.Read("BASE/M.MSG") == before + header.lines + "after\r\n");
+    }
   }
 }
 
 TEST_F(NewMessageTest, MeasuresTheOwnSectionAsWrittenWhereverItSpills) {
-  tree.Write("BASE/VANTREL.TXT", "Head\r\n");
   const std::string big(NewMessage::kHeldBytes, 'b');
-  // Where a mebibyte line goes (and so where the message spills): before
-  // the section, after its marker line, after the header text, after it.
-  for (int spillAt = -1; spillAt < 4; ++spillAt) {
-    SCOPED_TRACE(spillAt < 0 ? "held" : "spilled at step " + std::to_string(spillAt));
-    NewMessage out = Make();
-    const auto step = [&](int at) {
-      if (at == spillAt) out.WriteLine(big);
-    };
-    out.WriteLine("front");
-    step(0);
-    out.MarkShownStart();
-    out.WriteLine("marker");
-    step(1);
-    out.PlaceHeaderText(Name("VANTREL.TXT"));
-    step(2);
-    out.WriteLine("own");
-    out.MarkShownEnd();
-    out.WriteLine("next");
-    step(3);
-    NewMessage::Section measured;
-    ASSERT_TRUE(out.Commit(
-        Read(), [&](const std::string&, std::uint64_t) { measured = out.WrittenSection(); }));
+  // The section's length and hash as the file holds it, between "marker"
+  // and "next".
+  const auto expectMeasured = [&](const NewMessage::Section& measured) {
     const std::string written = tree.Read("BASE/M.MSG");
     const std::size_t start = written.find("marker"), end = written.find("next");
     const std::string section = written.substr(start, end - start);
     EXPECT_EQ(measured.length, section.size());
     EXPECT_EQ(measured.hash, HashOf(section));
     tree.Write("BASE/M.MSG", "old\r\n");
+  };
+  for (const HeaderCase& header : kHeaders) {
+    tree.Write("BASE/VANTREL.TXT", header.text);
+    // Where a mebibyte line goes (and so where the message spills): before
+    // the section, after its marker line, after the header text, after it.
+    for (int spillAt = -1; spillAt < 4; ++spillAt) {
+      SCOPED_TRACE(std::string(header.name) +
+                   (spillAt < 0 ? ", held" : ", spilled at step " + std::to_string(spillAt)));
+      NewMessage out = Make();
+      const auto step = [&](int at) {
+        if (at == spillAt) out.WriteLine(big);
+      };
+      out.WriteLine("front");
+      step(0);
+      out.MarkShownStart();
+      out.WriteLine("marker");
+      step(1);
+      out.PlaceHeaderText(Name("VANTREL.TXT"));
+      step(2);
+      out.WriteLine("own");
+      out.MarkShownEnd();
+      out.WriteLine("next");
+      step(3);
+      NewMessage::Section measured;
+      ASSERT_TRUE(out.Commit(
+          Read(), [&](const std::string&, std::uint64_t) { measured = out.WrittenSection(); }));
+      expectMeasured(measured);
+    }
+    // A section of nothing but its marker line: the header counts in it.
+    SCOPED_TRACE(std::string(header.name) + ", an empty section");
+    NewMessage out = Make();
+    out.MarkShownStart();
+    out.WriteLine("marker");
+    out.PlaceHeaderText(Name("VANTREL.TXT"));
+    out.MarkShownEnd();
+    out.WriteLine("next");
+    NewMessage::Section measured;
+    ASSERT_TRUE(out.Commit(
+        Read(), [&](const std::string&, std::uint64_t) { measured = out.WrittenSection(); }));
+    expectMeasured(measured);
   }
   // Without marks the section is the whole file.
   NewMessage out = Make();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/directory_walk.h"
+#include "platform/files/line_stream.h"
 #include "platform/files/record_file.h"
 #include "platform/files/replacement_file.h"
 #include "tests/testing/fixtures.h"
@@ -36,6 +37,24 @@ std::vector<std::string> ReadAll(std::string_view name, ReadMode mode, std::size
   EXPECT_EQ(reader.ReadLine(), "");
   reader.Close();
   return lines;
+}
+
+// What CopyLines gives, and what it must give: the lines ReadLine reads,
+// each ended by CR LF.
+std::string CopiedLines(std::string_view name, ReadMode mode, std::size_t capacity) {
+  struct Copy : ByteSink {
+    void Write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+  } copy;
+  TextReader reader = TextReader::Open(name, mode, capacity);
+  reader.CopyLines(copy);
+  EXPECT_TRUE(reader.AtEnd());
+  return copy.text;
+}
+std::string EachEndedByCrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 std::string Printable(std::string_view bytes) {
@@ -103,6 +122,7 @@ TEST(TextReader, ReadsLinesByTheDosRules) {
     SCOPED_TRACE(Printable(c.input));
     tree.Write("IN.TXT", c.input);
     EXPECT_EQ(ReadAll("IN.TXT", c.mode, c.capacity), c.lines);
+    EXPECT_EQ(CopiedLines("IN.TXT", c.mode, c.capacity), EachEndedByCrLf(c.lines));
   }
 }
 
@@ -118,6 +138,8 @@ TEST(TextReader, FindsLineEndsAcrossItsReadBlocks) {
               (std::vector<std::string>{first, huge, "last"}));
     EXPECT_EQ(ReadAll("IN.TXT", ReadMode::kOrdinary, 255),
               (std::vector<std::string>{first.substr(0, 255), huge.substr(0, 255), "last"}));
+    EXPECT_EQ(CopiedLines("IN.TXT", ReadMode::kOrdinary, std::string::npos),
+              EachEndedByCrLf({first, huge, "last"}));
   }
 }
 
