@@ -23,6 +23,15 @@ struct Bytes16 {
 
 // The age in days, right-aligned in three columns (wider when it needs to).
 std::string_view DayText(std::int16_t days, std::array<char, 8>& room) {
+  if (days >= 0 && days < 10000) {  // nearly every age: its columns at once
+    const auto value = static_cast<unsigned>(days);
+    const std::size_t width = value >= 1000 ? 4 : 3;
+    room[4] = static_cast<char>('0' + value / 1000);
+    room[5] = value >= 100 ? static_cast<char>('0' + value / 100 % 10) : ' ';
+    room[6] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+    room[7] = static_cast<char>('0' + value % 10);
+    return std::string_view(room.data() + room.size() - width, width);
+  }
   std::size_t at = room.size();
   const bool negative = days < 0;
   unsigned value = negative ? 0u - static_cast<unsigned>(days) : static_cast<unsigned>(days);
