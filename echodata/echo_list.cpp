@@ -35,13 +35,20 @@ std::string ResolvedPathOf(std::string_view dosName, const DirectoryEntry& found
   return HostPath(name).value_or(std::string());
 }
 
+// Columns `start` (from 1) to `start + count - 1` of a line, as far as it
+// reaches: MidChars without a string of its own for every field of every
+// line.
+std::string_view Columns(std::string_view line, std::size_t start, std::size_t count) {
+  return start > line.size() ? std::string_view() : line.substr(start - 1, count);
+}
+
 EchoEntry EntryFromLine(std::string_view line) {
   EchoEntry entry;
-  entry.tag = LeftChars(line, 7);
-  entry.mark = MidChars(line, 8, 1);
-  entry.description = MidChars(line, 10, 28);
-  entry.column39Text = MidChars(line, 39, 16);
-  entry.column57Text = MidChars(line, 57, 7);
+  entry.tag = Columns(line, 1, 7);
+  entry.mark = Columns(line, 8, 1);
+  entry.description = Columns(line, 10, 28);
+  entry.column39Text = Columns(line, 39, 16);
+  entry.column57Text = Columns(line, 57, 7);
   return entry;
 }
 

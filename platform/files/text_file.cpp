@@ -86,8 +86,10 @@ struct TextReader::State {
       return cr == nullptr ? length
                            : static_cast<std::size_t>(static_cast<const char*>(cr) - buffer.get());
     }
+    // All three stops lie below the blank: one comparison for most bytes.
     for (std::size_t i = 0; i < size; ++i) {
-      if (start[i] == '\r' || start[i] == '\n' || start[i] == kCtrlZ) return position + i;
+      const auto c = static_cast<unsigned char>(start[i]);
+      if (c <= kCtrlZ && (c == '\r' || c == '\n' || c == kCtrlZ)) return position + i;
     }
     return length;
   }
