@@ -9,6 +9,7 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/record_file.h"
 #include "platform/process/program_end.h"
+#include "report/report_batch.h"
 #include "report/report_pass.h"
 #include "report/report_tables.h"
 
@@ -20,60 +21,115 @@ constexpr std::string_view kLookingStatus = "Looking for MESSAGE.CTL entries to 
 
 }  // namespace
 
+namespace {
+
+// One scan: its control file, the tables and setup made at the first
+// selected report, and what it found.
+struct Scan {
+  const Settings& settings;
+  const RunOptions& options;
+  RunMode mode;
+  Progress& progress;
+  ReportKeeper* keeping;
+  ByteSink* shown;
+  ReportListener* listener;
+  RecordFile& controlFile;
+  std::optional<ReportTables> tables;  // built at the first selected report
+  std::optional<RunSetup> setup;       // checked at the first selected report
+  ScanOutcome outcome;
+
+  // A report done: its record marked (once its file is on disk), the
+  // listener told, in file order.
+  void Finish(ReportResult result, const ControlRecord& record, std::int64_t index) {
+    if (result.outcome != ReportOutcome::kLeftUnchanged && mode != RunMode::kDryRun) {
+      progress.Status("Re-writing MESSAGE.CTL entry");
+      MarkRecord(controlFile, record, static_cast<std::uint64_t>(index));
+    }
+    if (listener != nullptr) listener->ReportDone(result);
+    outcome.results.push_back(std::move(result));
+    progress.Status(kLookingStatus);
+  }
+
+  void WalkRecords(ReportBatch& batch);
+};
+
+void Scan::WalkRecords(ReportBatch& batch) {
+  const std::string reportSubject = ReportSubject(settings);
+  // The bar's total comes from a directory search, as it always has, not
+  // from the open file: it only scales the bar (the loop goes by whole
+  // records), and a run keeps making the file operations it always made.
+  const std::optional<DirectoryEntry> entry = FindFirstEntry(ControlFile(settings).str());
+  const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
+  std::int32_t controlIndex = 0;
+  ControlRecord record;
+  // Only whole records are read; bytes after the last of them stay as they
+  // are (a record the host is still writing, or a damaged tail).
+  while (controlFile.HasWholeRecord()) {
+    // Output lost ends the run between reports, each one whole.
+    EndIfStandardOutputFailed();
+    ++controlIndex;
+    progress.ControlBar(controlIndex, controlTotal);
+    const std::int64_t index = static_cast<std::int64_t>(controlFile.Position() / kRecordSize);
+    controlFile.Read(record.bytes);
+    if (!IsUnprocessedReport(record, reportSubject)) continue;
+
+    // The first selected report builds the tables, is announced, and only
+    // then are the settings checked (so the echo list's halt comes first).
+    if (!tables) tables = BuildTables(settings, options, progress);
+    // A GT16 message file holds ten messages: one already in the batch is
+    // put in place before it is read again. Output lost meanwhile ends the
+    // run there.
+    if (!batch.RoomFor(LocateMessage(settings, record.messageNumber()).leafName)) {
+      batch.Commit();
+      EndIfStandardOutputFailed();
+    }
+    // There is no work area any more; the status texts of a report's steps
+    // are the program's own on purpose, kept for the sysops who know them.
+    progress.Status("Copying " + MessageExtension(settings) + " file to work area");
+    if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
+    batch.Add(ReadReport(*setup, *tables, progress, keeping, shown, record, index), record, index);
+  }
+}
+
+}  // namespace
+
 ScanOutcome ScanControlFile(const Settings& settings, const RunOptions& options, RunMode mode,
                             Progress& progress, ReportKeeper* keeping, ByteSink* shown,
                             ReportListener* listener) {
   const bool dryRun = mode == RunMode::kDryRun;
   LockedControlFile control = OpenLockedControlFile(
       settings, dryRun ? ControlAccess::kReadOnly : ControlAccess::kReadWrite);
-  std::optional<RecordFile>& controlFile = control.file;
-  // The bar's total comes from a directory search, as it always has, not
-  // from the open file: it only scales the bar (the loop goes by whole
-  // records), and a run keeps making the file operations it always made.
-  const std::optional<DirectoryEntry> entry = FindFirstEntry(ControlFile(settings).str());
-  const auto controlTotal = entry ? static_cast<std::int32_t>(entry->size / kRecordSize) : 0;
-
-  const std::string reportSubject = ReportSubject(settings);
-  ScanOutcome outcome;
-  std::optional<ReportTables> tables;  // built at the first selected report
-  std::optional<RunSetup> setup;       // checked at the first selected report
+  RecordFile& controlFile = *control.file;
+  Scan scan{settings, options, mode, progress, keeping, shown, listener, controlFile, {}, {}, {}};
   progress.Status(kLookingStatus);
-  std::int32_t controlIndex = 0;
-  ControlRecord record;
-  // Only whole records are read; bytes after the last of them stay as they
-  // are (a record the host is still writing, or a damaged tail).
-  while (controlFile->HasWholeRecord()) {
-    // Output lost ends the run between reports, each one whole.
-    EndIfStandardOutputFailed();
-    ++controlIndex;
-    progress.ControlBar(controlIndex, controlTotal);
-    const std::int64_t index = static_cast<std::int64_t>(controlFile->Position() / kRecordSize);
-    controlFile->Read(record.bytes);
-    if (!IsUnprocessedReport(record, reportSubject)) continue;
-
-    // The first selected report builds the tables, is announced, and only
-    // then are the settings checked (so the echo list's halt comes first).
-    if (!tables) tables = BuildTables(settings, options, progress);
-    // There is no work area any more; the status texts of a report's steps
-    // are the program's own on purpose, kept for the sysops who know them.
-    progress.Status("Copying " + MessageExtension(settings) + " file to work area");
-    if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
-    ReportResult result = RewriteReport(*setup, *tables, progress, keeping, shown, record, index);
-    if (result.outcome != ReportOutcome::kLeftUnchanged && !dryRun) {
-      progress.Status("Re-writing MESSAGE.CTL entry");
-      MarkRecord(*controlFile, record, static_cast<std::uint64_t>(index));
+  ReportBatch batch(
+      keeping,
+      [&](ReportResult result, const ControlRecord& record, std::int64_t index) {
+        scan.Finish(std::move(result), record, index);
+      },
+      [&](const ControlRecord& record, std::int64_t index) {
+        return RewriteReport(*scan.setup, *scan.tables, progress, keeping, shown, record, index, 1);
+      });
+  try {
+    scan.WalkRecords(batch);
+    batch.Commit();
+  } catch (...) {
+    // A report that ends the run ends it after the reports before it in
+    // its batch are put in place; the first end is the one told.
+    try {
+      batch.Commit();
+    } catch (...) {
     }
-    if (listener != nullptr) listener->ReportDone(result);
-    outcome.results.push_back(std::move(result));
-    progress.Status(kLookingStatus);
+    throw;
   }
   EndIfStandardOutputFailed();
-  outcome.partialRecordBytes = controlFile->SizeInBytes() - controlFile->Position();
+  ScanOutcome& outcome = scan.outcome;
+  outcome.partialRecordBytes = controlFile.SizeInBytes() - controlFile.Position();
   // The marks go to disk once, at the end: a mark lost in a crash leaves a
   // rebuilt report unmarked, which the next run finds rebuilt and marks.
-  controlFile->Flush();
-  controlFile->Close();
-  return outcome;
+  controlFile.Flush();
+  controlFile.Close();
+  return std::move(outcome);
 }
 
 }  // namespace vantrel

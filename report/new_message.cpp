@@ -149,21 +149,23 @@ void NewMessage::Show(ByteSink& to, std::string_view title) {
 bool NewMessage::Commit(
     const FileIdentity& read,
     const std::function<void(const std::string&, std::uint64_t)>& beforeRename) {
+  // What is not put in place goes with `file`, the old file left as it is.
+  ReplacementFile file = TakeReplacement();
+  file.Prepare();
+  if (!file.StillReplaces(read)) return false;
+  // After the change test: the old file is still the one read.
+  beforeRename(file.TargetPath(), file.WrittenHash());
+  return file.Commit(&read);
+}
+
+ReplacementFile NewMessage::TakeReplacement() {
   if (!writer_ && !failure_) Guarded([&] { Spill(); });
   if (failure_) throw *failure_;
-  writer_->Prepare();
-  if (!writer_->StillReplaces(read)) {
-    writer_->Abandon();
-    writer_.reset();
-    return false;
-  }
-  // After the change test: the old file is still the one read.
-  beforeRename(writer_->TargetPath(), writer_->WrittenHash());
+  writer_->Complete();
   if (countsAsWork_) writer_->CountAsWork();
-  const bool replaced = writer_->Commit(&read);
-  if (!replaced) writer_->Abandon();
+  ReplacementFile taken = std::move(*writer_);
   writer_.reset();
-  return replaced;
+  return taken;
 }
 
 // VANTREL.TXT is read (or, when large, opened) before the temporary file

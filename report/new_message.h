@@ -14,6 +14,7 @@
 //   then one of:
 //     out.Show(sink, title)         // dry run: nothing is ever written
 //     out.Commit(read, beforeRename)   // raises a held failure, replaces
+//     out.TakeReplacement()         // the same, replaced in a batch's commit
 //   or neither (the report is left as it is): the destructor removes any
 //   temporary file, and the message file stays as it was.
 #pragma once
@@ -82,6 +83,12 @@ class NewMessage : public ByteSink {
   // replaced (a link's target) and the fingerprint of the new bytes.
   bool Commit(const FileIdentity& read,
               const std::function<void(const std::string&, std::uint64_t)>& beforeRename);
+
+  // For a commit in a batch (report/report_batch.h): raises a held
+  // failure, else hands over the replacement with the whole new message
+  // written, the old file's attributes taken over, not yet flushed. The
+  // new message is done with then (WrittenSection still answers).
+  ReplacementFile TakeReplacement();
 
   // The report counts as done (platform/process/interrupts.h) once the
   // new message stands in place.

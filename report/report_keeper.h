@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/replacement_file.h"
 
@@ -37,12 +38,23 @@ struct JournalledReport {
   std::optional<Sections> sections;
 };
 
+// A report about to be replaced, and where its message file is (a link's
+// target).
+struct ReportToKeep {
+  std::string messageHostPath;
+  JournalledReport report;
+};
+
 class ReportKeeper {
  public:
-  // Keeps the present bytes of the message file at `messageHostPath`
-  // before it is replaced; a failure ends the run, before the report is
-  // replaced.
-  virtual void Keep(const std::string& messageHostPath, const JournalledReport& report) = 0;
+  // Keeps the present bytes of each message file before any of them is
+  // replaced (a batch of reports, in their order); a failure ends the run,
+  // before any of them is replaced.
+  virtual void KeepAll(const std::vector<ReportToKeep>& reports) = 0;
+  // The same for one report.
+  void Keep(const std::string& messageHostPath, const JournalledReport& report) {
+    KeepAll({ReportToKeep{messageHostPath, report}});
+  }
   // The folder and name where a leftover of an earlier run found under the
   // temporary name of the message file `fileName` is moved (no folder: it
   // is removed then).

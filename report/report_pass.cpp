@@ -41,16 +41,16 @@ class Pass {
       : setup_(setup), tables_(tables), progress_(progress), keeping_(keeping), shown_(shown) {}
 
   // One reading of the report's message file and, when it is to be
-  // rebuilt, its replacement; nullopt when the file changed before it could
-  // be replaced (nothing was replaced then).
-  std::optional<ReportResult> ReadAndRebuild(const ControlRecord& record, std::int64_t index);
+  // rebuilt, its new message waiting for a commit.
+  ReportReading Read(const ControlRecord& record, std::int64_t index);
 
  private:
   Reading ReadMessage(const MessageLocation& where, LineStream& message, MessageScan& scan,
                       NewMessage& out);
   void RebuildTable(const MessageScan& scan, NewMessage& out, Reading& reading);
-  bool ReplaceMessage(const ControlRecord& record, const ReportResult& result,
-                      const Reading& reading, std::optional<LineStream>& message, NewMessage& out);
+  PendingReplacement Pending(const ControlRecord& record, const ReportResult& result,
+                             const Reading& reading, std::optional<LineStream>& message,
+                             NewMessage& out);
 
   const RunSetup& setup_;
   const Settings& settings_ = setup_.settings;
@@ -91,13 +91,22 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
   return where;
 }
 
+ReportReading ReadReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
+                         ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
+                         std::int64_t index) {
+  return Pass(setup, tables, progress, keeping, shown).Read(record, index);
+}
+
 ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
                            ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
-                           std::int64_t index) {
+                           std::int64_t index, int readingsDone) {
   Pass pass(setup, tables, progress, keeping, shown);
-  for (int reading = 1;; ++reading) {
-    if (std::optional<ReportResult> result = pass.ReadAndRebuild(record, index)) return *result;
-    if (reading == kMostReadings) {
+  for (int reading = readingsDone + 1;; ++reading) {
+    ReportReading read = pass.Read(record, index);
+    if (!read.pending || PutInPlaceTogether({&*read.pending}, keeping).front()) {
+      return read.result;
+    }
+    if (reading >= kMostReadings) {
       ReportResult result;
       result.outcome = ReportOutcome::kLeftUnchanged;
       result.recordIndex = index;
@@ -111,8 +120,9 @@ ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress
 
 namespace {
 
-std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, std::int64_t index) {
-  ReportResult result;
+ReportReading Pass::Read(const ControlRecord& record, std::int64_t index) {
+  ReportReading read;
+  ReportResult& result = read.result;
   result.recordIndex = index;
   result.messageNumber = record.messageNumber();
   const MessageLocation where = LocateMessage(settings_, result.messageNumber);
@@ -127,7 +137,7 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
     result.outcome = ReportOutcome::kLeftUnchanged;
     result.messageFileMissing = true;
     result.reason = "message file missing in " + MessageDirectory(settings_).str();
-    return result;
+    return read;
   }
   progress_.Status("Extracting section to work with");
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
@@ -142,11 +152,11 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   result.reason = LeftUnchangedReason(reading, scan, where);
   if (!result.reason.empty()) {
     result.outcome = ReportOutcome::kLeftUnchanged;
-    return result;
+    return read;
   }
   if (scan.AlreadyRebuilt()) {
     result.outcome = ReportOutcome::kAlreadyRebuilt;
-    return result;
+    return read;
   }
   for (int i = 0; i < kCategoryCount; ++i) {
     result.lineCounts[i] = tables_.buffers.sections.count[i];
@@ -157,10 +167,10 @@ std::optional<ReportResult> Pass::ReadAndRebuild(const ControlRecord& record, st
   if (setup_.mode == RunMode::kDryRun) {
     out.Show(*shown_, "==> " + result.messageFile + ", message " +
                           std::to_string(result.messageNumber) + " <==");
-    return result;
+    return read;
   }
-  if (!ReplaceMessage(record, result, reading, message, out)) return std::nullopt;
-  return result;
+  read.pending.emplace(Pending(record, result, reading, message, out));
+  return read;
 }
 
 // Reads the message file once, writing the new message as it goes. GT16:
@@ -220,12 +230,11 @@ void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& readi
   WriteRebuiltTable(out, settings_, sections, setup_.dayLimit, setup_.options.showNone);
 }
 
-// Puts the new message in place of the message file, its old bytes kept for
-// undo just before; false when the host changed the file since it was read
-// (nothing is replaced then).
-bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& result,
-                          const Reading& reading, std::optional<LineStream>& message,
-                          NewMessage& out) {
+// The new message made ready to replace the message file (the old bytes
+// kept for undo and the rename come at the commit).
+PendingReplacement Pass::Pending(const ControlRecord& record, const ReportResult& result,
+                                 const Reading& reading, std::optional<LineStream>& message,
+                                 NewMessage& out) {
   // No work files are left to delete: the text is the program's own on
   // purpose, kept for the sysops who know it.
   progress_.Status("Deleting work files and replacing " + MessageExtension(settings_) + " file");
@@ -233,25 +242,21 @@ bool Pass::ReplaceMessage(const ControlRecord& record, const ReportResult& resul
   const FileIdentity read = message->identity();
   const std::uint64_t oldHash = message->ReadHash();
   message.reset();
-  const auto keep = [&](const std::string& replaced, std::uint64_t newHash) {
-    if (keeping_ != nullptr) {
-      JournalledReport report;
-      report.messageFile = result.messageFile;
-      report.messageNumber = result.messageNumber;
-      report.recordIndex = static_cast<std::uint32_t>(result.recordIndex);
-      report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
-      report.oldHash = oldHash;
-      report.newHash = newHash;
-      const NewMessage::Section written = out.WrittenSection();
-      report.sections = JournalledReport::Sections{reading.sectionStart,
-                                                   *reading.sectionEnd - reading.sectionStart,
-                                                   written.length, written.hash};
-      keeping_->Keep(replaced, report);
-    }
-  };
   // The new version in place makes the report count as rewritten.
   out.CountAsWork();
-  return out.Commit(read, keep);
+  PendingReplacement pending{out.TakeReplacement(), read, {}};
+  JournalledReport& report = pending.journal;
+  report.messageFile = result.messageFile;
+  report.messageNumber = result.messageNumber;
+  report.recordIndex = static_cast<std::uint32_t>(result.recordIndex);
+  report.oldSubject = record.Field(ControlRecord::kSubjectOffset);
+  report.oldHash = oldHash;
+  report.newHash = pending.file.WrittenHash();
+  const NewMessage::Section written = out.WrittenSection();
+  report.sections =
+      JournalledReport::Sections{reading.sectionStart, *reading.sectionEnd - reading.sectionStart,
+                                 written.length, written.hash};
+  return pending;
 }
 
 }  // namespace

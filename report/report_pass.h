@@ -13,6 +13,7 @@
 #include "host/progress.h"
 #include "host/settings.h"
 #include "platform/files/line_stream.h"
+#include "report/report_batch.h"
 #include "report/report_keeper.h"
 #include "report/report_result.h"
 #include "report/report_tables.h"
@@ -30,12 +31,22 @@ struct MessageLocation {
 };
 MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNumber);
 
-// Rewrites the message of one selected control record, reporting each step
-// to `progress`. A normal run keeps the old bytes of a replaced message file
-// in `keeping` (null: nowhere); a dry run shows the new text on `shown`
-// instead of writing it. The record itself is not touched.
+// Reads the message of one selected control record once, reporting each
+// step to `progress`, and rebuilds it: a normal run's rebuilt report comes
+// with its new message waiting for a commit (report_batch.h), nothing
+// replaced yet; a dry run shows the new text on `shown` instead. `keeping`
+// (null: none) takes a leftover found under the temporary name. The record
+// itself is not touched.
+ReportReading ReadReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
+                         ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
+                         std::int64_t index);
+
+// ReadReport with its commit, alone: the old bytes of a replaced message
+// file kept in `keeping` (null: nowhere). A file the host changed before it
+// could be replaced is read again, at most three readings in all counting
+// `readingsDone` (a batch's reading), then left as it is.
 ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
                            ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
-                           std::int64_t index);
+                           std::int64_t index, int readingsDone = 0);
 
 }  // namespace vantrel

@@ -217,37 +217,45 @@ void KeptOriginals::StartFolder() {
   journal_.emplace(folder_->NewAppendFile(kJournalName));
 }
 
-void KeptOriginals::Keep(const std::string& messageHostPath, const JournalledReport& report) {
-  if (keepLimit_ == 0) return;
+void KeptOriginals::KeepAll(const std::vector<ReportToKeep>& reports) {
+  if (keepLimit_ == 0 || reports.empty()) return;
   // The folder may have been started for a leftover: the first report
   // still writes the journal's header.
   const bool first = kept_.empty();
   if (!folder_) StartFolder();
-  JournalledReport entry = report;
-  entry.keptFile = KeptFileName(static_cast<int>(kept_.size()) + 1, report.messageFile);
-  pendingKeptFile_ = entry.keptFile;
-  // The line first, with the header in the same write: a stop before the
-  // link leaves a line whose message file still holds its old bytes, which
-  // an undo passes, never a kept file the journal does not list.
-  journal_->Append((first ? JournalHeader() : std::string()) + JournalLine(entry));
+  std::string lines = first ? JournalHeader() : std::string();
+  for (const ReportToKeep& keeping : reports) {
+    JournalledReport& entry = kept_.emplace_back(keeping.report);
+    entry.keptFile = KeptFileName(static_cast<int>(kept_.size()), entry.messageFile);
+    lines += JournalLine(entry);
+    places_.push_back({keeping.messageHostPath});
+  }
+  // The lines first, with the header, in one write and on disk before any
+  // link: a stop before a link leaves a line whose message file still holds
+  // its old bytes, which an undo passes, never a kept file the journal does
+  // not list.
+  journal_->Append(lines);
   journal_->Flush();
-  lastCopied_ = folder_->Keep(messageHostPath, entry.keptFile);
+  for (std::size_t i = kept_.size() - reports.size(); i < kept_.size(); ++i) {
+    places_[i].copied = folder_->Keep(places_[i].messagePath, kept_[i].keptFile);
+    places_[i].made = true;
+  }
   // A hard link and the journal are entries of the folder, the folder one
   // of VANTREL.OLD: flushing each directory keeps them.
   folder_->Flush();
   if (first) runs_->Flush();
-  lastMessagePath_ = messageHostPath;
-  kept_.push_back(std::move(entry));
-  pendingKeptFile_.clear();
 }
 
-// True when no report of the run can have been replaced: none was kept
-// whole, or the one that was is still the message file (its rename never
-// came).
+// True when no report of the run can have been replaced: each kept file
+// not made yet, or a link that is still the message file itself (its
+// rename never came).
 bool KeptOriginals::ReplacedNothing() const {
-  if (kept_.empty()) return true;
-  return kept_.size() == 1 && !lastCopied_ &&
-         folder_->IsSameFile(kept_.front().keptFile, lastMessagePath_);
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    const KeptPlace& place = places_[i];
+    if (!place.made) continue;
+    if (place.copied || !folder_->IsSameFile(kept_[i].keptFile, place.messagePath)) return false;
+  }
+  return true;
 }
 
 void KeptOriginals::Finish(bool stopped) {
@@ -255,8 +263,6 @@ void KeptOriginals::Finish(bool stopped) {
   RunFolderContents contents;
   contents.journal.entries = kept_;
   contents.leftovers = leftovers_;
-  // The file of a report being kept when the stop came may be there too.
-  if (!pendingKeptFile_.empty()) folder_->Remove(pendingKeptFile_);
   // Closed first: Windows renames no folder that holds an open file.
   journal_.reset();
   folder_.reset();

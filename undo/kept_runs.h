@@ -111,10 +111,11 @@ class KeptOriginals : public ReportKeeper {
   // `keepLimit` 0 keeps nothing; `stamp` is the local date and time.
   KeptOriginals(const Settings& settings, int keepLimit, std::string stamp);
 
-  // Writes the report's journal line and keeps the message file's present
-  // bytes, both on disk before it returns; any failure ends the run with
-  // the run-time error stop, before the report is replaced.
-  void Keep(const std::string& messageHostPath, const JournalledReport& report) override;
+  // Writes the reports' journal lines and keeps their message files'
+  // present bytes, all on disk before it returns (the lines first, flushed
+  // once, then the kept files, their folder flushed once); any failure
+  // ends the run with the run-time error stop, before a report is replaced.
+  void KeepAll(const std::vector<ReportToKeep>& reports) override;
   // At the end of the scan, `stopped` when an end was thrown: the folder
   // of a run that replaced nothing is removed.
   void Finish(bool stopped);
@@ -138,10 +139,15 @@ class KeptOriginals : public ReportKeeper {
   std::optional<KeptDirectory> folder_;  // this run's, once started
   std::string folderName_;
   std::optional<AppendFile> journal_;
-  std::vector<JournalledReport> kept_;  // each kept whole
-  std::string pendingKeptFile_;         // while a report is being kept
-  std::string lastMessagePath_;
-  bool lastCopied_ = false;
+  std::vector<JournalledReport> kept_;  // each in the journal
+  // Where each one's message file is, whether its kept file was made, and
+  // whether as a copy (which tells nothing of a rename since).
+  struct KeptPlace {
+    std::string messagePath;
+    bool made = false;
+    bool copied = false;
+  };
+  std::vector<KeptPlace> places_;
   std::vector<std::string> leftovers_;  // moved into the folder
   std::vector<std::string> lines_;
 };

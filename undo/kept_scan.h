@@ -3,8 +3,9 @@
 //
 //   KeptOriginals keeping(...)    before the scan; nothing made yet
 //   ScanControlFile(..., &keeping, ...)
-//     keeping.Keep(report)        by each commit, before its rename: the
-//                                 journal line and the kept file on disk
+//     keeping.KeepAll(reports)    by each batch's commit, before its
+//                                 renames: the journal lines and the kept
+//                                 files on disk
 //     keeping.LeftoverPlace(name) when a temporary name holds a leftover
 //   keeping.Finish(stopped)       at any end of the scan, thrown or not
 //   keeping.Prune()               only after a scan that rewrote something;

@@ -192,6 +192,8 @@ int DescriptorStatus(int fd, struct stat& info);             // fstat
 // Removes a file, for cleaning up; errors are ignored.
 void RemoveQuietly(const std::string& path);
 void RemoveQuietlyAt(const OpenDirectory& directory, const std::string& name);
+// fsync uncounted (SyncTogether counts for it): 0, or -1 with errno set.
+int SyncQuietly(int fd);
 // ExchangeAt for cleaning up: 0, or -1 with errno set.
 int ExchangeQuietlyAt(const OpenDirectory& directory, const std::string& first,
                       const std::string& second);

@@ -61,6 +61,14 @@ int Sync(int fd) {
   return Counted([&] { return ::fsync(fd); });
 }
 
+int SyncQuietly(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
 int SyncData(int fd) {
   return Counted([&] { return ::fdatasync(fd); });
 }

@@ -195,6 +195,8 @@ int Sync(int fd) {
 
 int SyncData(int fd) { return Sync(fd); }
 
+int SyncQuietly(int fd) { return FlushFileBuffers(HandleOf(fd)) ? 0 : Failed(); }
+
 namespace {
 
 // MoveFileEx over the old file, without the test's hook.

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files/directory_calls.h"
 #include "platform/files/directory_walk.h"
 #include "platform/files/file_operations.h"
+#include "platform/files/flush_together.h"
 #include "platform/process/environment.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/program_end.h"
@@ -59,6 +61,7 @@ struct ReplacementFile::State {
   int slot = -1;
   ReplacementStage stage = ReplacementStage::kWritten;
   bool countsAsWork = false;
+  bool completed = false;  // every byte written, the attributes taken over
 
   // What a handler would do, done here for an end thrown midway: a new
   // version swapped in unchecked goes back out, the temporary file goes.
@@ -293,15 +296,32 @@ void ReplacementFile::WriteBytes(std::string_view bytes) {
   if (s.pending.size() >= kBufferSize) s.Flush();
 }
 
-void ReplacementFile::Prepare() {
-  if (!state_ || !state_->file.IsOpen()) return;
+void ReplacementFile::Complete() {
+  if (!state_ || !state_->file.IsOpen() || state_->completed) return;
   State& s = *state_;
   s.Flush();
   // Attributes first, so that the flush carries them to disk with the
   // content before the rename makes the file the message.
   s.TakeOverAttributes();
-  if (ops::Sync(s.file.get()) != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
-  if (s.file.Close() != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  s.completed = true;
+}
+
+void ReplacementFile::Prepare() { PrepareTogether({this}); }
+
+void ReplacementFile::PrepareTogether(const std::vector<ReplacementFile*>& files) {
+  std::vector<int> fds;
+  for (ReplacementFile* file : files) {
+    file->Complete();
+    const bool open = file->state_ && file->state_->file.IsOpen();
+    fds.push_back(open ? file->state_->file.get() : -1);
+  }
+  const std::vector<int> errors = ops::SyncTogether(fds);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (fds[i] < 0) continue;
+    State& s = *files[i]->state_;
+    if (errors[i] != 0) ops::StopFor(errors[i], true, "cannot write", s.dosName);
+    if (s.file.Close() != 0) ops::StopFor(errno, true, "cannot write", s.dosName);
+  }
 }
 
 bool ReplacementFile::StillReplaces(const FileIdentity& read) {
@@ -355,6 +375,10 @@ bool ReplacementFile::PutInPlace(const FileIdentity* read) {
 
 void ReplacementFile::FlushDirectory() {
   if (state_) state_->SyncDirectory();
+}
+
+bool ReplacementFile::SameDirectoryAs(const ReplacementFile& other) const {
+  return state_ && other.state_ && state_->directory == other.state_->directory;
 }
 
 void ReplacementFile::CountAsWork() {

@@ -13,7 +13,7 @@
 //       opened) and creates that file afresh, readable by the owner only.
 //   file.WriteLine(line);  file.WriteBytes(bytes);  ...
 //       Buffered; a full buffer goes to the temporary file.
-//   file.Prepare();
+//   file.Prepare();   (or: file.Complete(), then PrepareTogether for many)
 //       Optional (Commit does it): the rest written, the old file's
 //       attributes taken over, the temporary file flushed and closed.
 //   if (!file.StillReplaces(read)) file.Abandon();
@@ -62,6 +62,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/file_identity.h"
 
@@ -117,9 +118,15 @@ class ReplacementFile {
   void WriteLine(std::string_view line);
   // Bytes as they are (no line end added).
   void WriteBytes(std::string_view bytes);
+  // Every byte written and the attributes taken over, not yet flushed.
+  void Complete();
   // Every step of Commit before the rename: the new file complete on disk,
   // with its attributes, but not yet in place.
   void Prepare();
+  // Prepare for each of `files` (a batch), their flushes made side by side
+  // (platform/files/flush_together.h); the first failure in their order
+  // ends the run.
+  static void PrepareTogether(const std::vector<ReplacementFile*>& files);
   // Whether the file to replace is still the version `read` (nobody has
   // changed it since it was read). A failing look is the run-time error
   // stop; a file gone is a change.
@@ -133,6 +140,8 @@ class ReplacementFile {
   // serves every replacement in the same directory).
   bool PutInPlace(const FileIdentity* read);
   void FlushDirectory();
+  // Whether `other` works in the same directory (one flush serves both).
+  bool SameDirectoryAs(const ReplacementFile& other) const;
   // The replacement counts as a report done (platform/process/interrupts.h)
   // from the moment its new version stands, in the same held step.
   void CountAsWork();

@@ -10,6 +10,10 @@
 // only call async-signal-safe functions.
 #pragma once
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -67,16 +71,33 @@ void SetReplacementStage(int slot, ReplacementStage stage);
 // The replacement needs nothing of a handler any more.
 void ForgetReplacement(int slot);
 
-// While one of these lives, the handled signals wait (POSIX: blocked for
-// the thread; Windows: the console handler waits), so that a handler never
-// sees a step half made. Threads that must never run a handler start with
-// them blocked (a thread started while one lives keeps them blocked).
+// While one of these lives on the run's thread, a handled signal waits
+// (POSIX: the handler only notes it, and it is handled as the last hold
+// ends; Windows: the console handler waits), so that a handler never sees
+// a step half made. Costs no system call.
 class InterruptsHeld {
  public:
   InterruptsHeld();
   ~InterruptsHeld();
   InterruptsHeld(const InterruptsHeld&) = delete;
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// While one of these lives, the handled signals are blocked for the
+// calling thread (POSIX), and a thread started meanwhile keeps them
+// blocked: so threads of the run's own never run a handler. Nothing on
+// Windows, whose console handler has a thread of its own.
+class InterruptsBlocked {
+ public:
+  InterruptsBlocked();
+  ~InterruptsBlocked();
+  InterruptsBlocked(const InterruptsBlocked&) = delete;
+  InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t before_;
+#endif
 };
 
 // The count of reports a handler tells, "Interrupted: N reports `done`

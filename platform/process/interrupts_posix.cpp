@@ -44,9 +44,11 @@ Replacement replacements[kReplacementsUnderWay];
 const char* volatile countedWork = nullptr;
 volatile sig_atomic_t countedReports = 0;
 
-// The holds of this thread, and its signal mask before the first.
-thread_local int holdDepth = 0;
-thread_local sigset_t maskBeforeHold;
+// The holds of the run's thread (InterruptsHeld), and a signal that came
+// during one, handled once the last ends. A flag costs no system call,
+// where a signal mask would cost two for every hold.
+volatile sig_atomic_t holdDepth = 0;
+volatile sig_atomic_t deferredSignal = 0;
 
 void TellHowFarItGot() {
   const char* done = countedWork;
@@ -85,7 +87,14 @@ void SettleReplacements() {
   }
 }
 
-extern "C" void TidyUpAndReraise(int signalNumber) {
+sigset_t HandledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int signalNumber : kHandledSignals) sigaddset(&handled, signalNumber);
+  return handled;
+}
+
+void TidyUpAndEnd(int signalNumber) {
   const int fd = terminalFd;
   if (fd >= 0) {
     const int which = terminalInAlternate ? 1 : 0;
@@ -98,11 +107,12 @@ extern "C" void TidyUpAndReraise(int signalNumber) {
   raise(signalNumber);
 }
 
-sigset_t HandledSignals() {
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (int signalNumber : kHandledSignals) sigaddset(&handled, signalNumber);
-  return handled;
+extern "C" void TidyUpAndReraise(int signalNumber) {
+  if (holdDepth > 0) {
+    deferredSignal = signalNumber;
+    return;
+  }
+  TidyUpAndEnd(signalNumber);
 }
 
 }  // namespace
@@ -184,17 +194,27 @@ void ForgetReplacement(int slot) {
   replacements[slot].used = 0;
 }
 
-InterruptsHeld::InterruptsHeld() {
-  if (holdDepth++ > 0) return;
-  const sigset_t handled = HandledSignals();
-  pthread_sigmask(SIG_BLOCK, &handled, &maskBeforeHold);
-}
+InterruptsHeld::InterruptsHeld() { holdDepth = holdDepth + 1; }
 
 InterruptsHeld::~InterruptsHeld() {
-  if (--holdDepth > 0) return;
-  // A signal that came meanwhile is handled here, with every step whole.
-  pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+  holdDepth = holdDepth - 1;
+  const int signalNumber = deferredSignal;
+  if (holdDepth > 0 || signalNumber == 0) return;
+  // A signal that came meanwhile is handled here, with every step whole,
+  // the handled signals blocked as in a handler; the signal raised again
+  // ends the program once they are let through.
+  const sigset_t handled = HandledSignals();
+  pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+  TidyUpAndEnd(signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
+
+InterruptsBlocked::InterruptsBlocked() {
+  const sigset_t handled = HandledSignals();
+  pthread_sigmask(SIG_BLOCK, &handled, &before_);
+}
+
+InterruptsBlocked::~InterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void StartInterruptCount(const char* done) {
   countedReports = 0;

@@ -123,6 +123,10 @@ InterruptsHeld::InterruptsHeld() { stateMutex.lock(); }
 
 InterruptsHeld::~InterruptsHeld() { stateMutex.unlock(); }
 
+InterruptsBlocked::InterruptsBlocked() {}
+
+InterruptsBlocked::~InterruptsBlocked() {}
+
 void StartInterruptCount(const char* done) {
   std::lock_guard<std::recursive_mutex> lock(stateMutex);
   countedReports = 0;

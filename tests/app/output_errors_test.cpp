@@ -1,10 +1,11 @@
 // Standard output that cannot be written (a full disk), whole in-process
 // runs: every command that writes there ends with run-time error 101 and
-// the system's reason instead of exit 0, once the report in hand is done
-// (its file and its record): the message base whole.
+// the system's reason instead of exit 0, once the reports in hand are done
+// (the batch of them, each file and its record): the message base whole.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -69,20 +70,26 @@ Snapshot FirstReportOnly(const Snapshot& original, const Snapshot& rewritten) {
 }
 
 TEST(OutputErrors, EveryCommandThatWritesStandardOutputEndsWithError101) {
+  enum class After { kAsItWas, kFirstReport, kBothReports };
   struct Case {
     std::vector<std::string> arguments;
-    bool afterARun;    // an undo needs a kept run
-    bool firstReport;  // the base after it: the first report rewritten, or as it was
+    bool afterARun;                                   // an undo needs a kept run
+    After after;                                      // the base after it
+    std::optional<std::string> batch = std::nullopt;  // reports put in place together
   };
   const Case cases[] = {
-      // The -v line of the first report is lost: the run goes no further.
-      {{"-v"}, false, true},
-      {{"-n"}, false, false},
-      {{"--undo", "-v"}, true, false},
-      {{"--version"}, false, false},
+      // The -v line of the first report is lost: the run goes no further
+      // than the batch that holds it, here that report alone ...
+      {{"-v"}, false, After::kFirstReport, "1"},
+      // ... and here both, each whole.
+      {{"-v"}, false, After::kBothReports},
+      {{"-n"}, false, After::kAsItWas},
+      {{"--undo", "-v"}, true, After::kAsItWas},
+      {{"--version"}, false, After::kAsItWas},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
+    SCOPED_TRACE(c.arguments.front() + " in batches of " + c.batch.value_or("64"));
+    testing::ScopedEnv batch("VANTREL_TEST_BATCH", c.batch);
     TempTree tree;
     WriteTwoReports(tree);
     const Snapshot original = MessageBase(Take(tree));
@@ -96,8 +103,11 @@ TEST(OutputErrors, EveryCommandThatWritesStandardOutputEndsWithError101) {
     const RunResult run = RunToFullDisk(tree, c.arguments);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.error, kFullDiskLine);
-    EXPECT_EQ(MessageBase(Take(tree)),
-              c.firstReport ? FirstReportOnly(original, MessageBase(Take(rewritten))) : original);
+    const Snapshot after = c.after == After::kAsItWas ? original
+                           : c.after == After::kFirstReport
+                               ? FirstReportOnly(original, MessageBase(Take(rewritten)))
+                               : MessageBase(Take(rewritten));
+    EXPECT_EQ(MessageBase(Take(tree)), after);
   }
 }
 

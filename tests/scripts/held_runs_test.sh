@@ -293,10 +293,11 @@ done
 # --- MESSAGE.CTL replaced during the run ---------------------------------------
 # Another file renamed over MESSAGE.CTL is one a second run could lock: the
 # run stops, right after taking its lock or before its next record write.
+# (Each report its own batch: the run must not go on to the next one.)
 for hold in check:MESSAGE.CTL rename:00001.MSG; do
   tree=$scratch/replaced-${hold%%:*}
   make_tree "$tree"
-  start "$tree" "$hold"
+  VANTREL_TEST_BATCH=1 start "$tree" "$hold"
   if wait_for 100 "$tree/release.held"; then
     cp "$tree/c/MSGS/MESSAGE.CTL" "$tree/c/MSGS/MESSAGE.NEW"
     mv "$tree/c/MSGS/MESSAGE.NEW" "$tree/c/MSGS/MESSAGE.CTL"
@@ -344,14 +345,15 @@ interrupted "$tree" open:00002.MSG "" -n
 
 # --- Standard output that cannot be written ---------------------------------
 # A full disk: the -v line of the first report is lost, so the run ends
-# once that report is done (its file and its record), and says why.
+# once that report is done (its file and its record: each report its own
+# batch here), and says why.
 tree=$scratch/full
 make_tree "$tree"
 status=0
 (
   cd "$tree/work"
   exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
-    VANTREL_TODAY=1995-03-15 "$vantrel" -v </dev/null >/dev/full 2>"$tree/stderr2"
+    VANTREL_TODAY=1995-03-15 VANTREL_TEST_BATCH=1 "$vantrel" -v </dev/null >/dev/full 2>"$tree/stderr2"
 ) || status=$?
 [ "$status" = 101 ] || fail "full disk: the run ended with $status"
 [ "$(cat "$tree/stderr2")" = \

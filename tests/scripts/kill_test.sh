@@ -9,6 +9,9 @@
 #
 #   bash tests/scripts/kill_test.sh <path-to-vantrel>
 #
+# The reports are put in place in batches of four (VANTREL_TEST_BATCH), so
+# that kills fall inside a batch and between two.
+#
 # The kill moments come from KILL_TEST_SEED (default: the shell's pid); a
 # failure names the seed so that it can be repeated. VANTREL_RUNNER is a
 # command that runs the program (wine for the Windows build).
@@ -69,7 +72,7 @@ run_vantrel() {
   (
     cd "$tree/work"
     exec env GTPATH='C:\GT' VANTREL_DRIVE_C="$tree/c" VANTREL_DRIVE_M="$tree/m" \
-      VANTREL_TODAY=1995-03-15 \
+      VANTREL_TODAY=1995-03-15 VANTREL_TEST_BATCH=4 \
       ${runner[@]+"${runner[@]}"} "$vantrel" "$@" </dev/null >"$tree/stdout" 2>"$tree/stderr"
   ) &
   run_pid=$!

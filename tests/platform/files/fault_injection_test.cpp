@@ -101,6 +101,61 @@ TEST(FaultInjection, FailsEachOperationInTurnAsARunTimeError) {
   }
 }
 
+// Three files replaced together, as a batch of reports is: written, their
+// flushes made side by side, then each put in place.
+void ReplaceThreeTogether() {
+  std::vector<ReplacementFile> files;
+  std::vector<ReplacementFile*> batch;
+  for (const char* name : {"00001.MSG", "00002.MSG", "00003.MSG"}) {
+    files.push_back(ReplacementFile::Create(name));
+    files.back().WriteLine(std::string("new ") + name);
+  }
+  for (ReplacementFile& file : files) batch.push_back(&file);
+  ReplacementFile::PrepareTogether(batch);
+  for (ReplacementFile& file : files) file.PutInPlace(nullptr);
+  files.front().FlushDirectory();
+}
+
+TEST(FaultInjection, CountsABatchsFlushesInTheirOrderWhicheverThreadMakesThem) {
+  const auto write = [](const TempTree& tree) {
+    for (const char* name : {"00001.MSG", "00002.MSG", "00003.MSG"}) {
+      tree.Write(name, std::string("old ") + name + "\r\n");
+    }
+  };
+  std::int64_t total = 0;
+  {
+    TempTree tree;
+    write(tree);
+    ResetFileOperationCount();
+    ReplaceThreeTogether();
+    total = FileOperationCount();
+  }
+  for (std::int64_t failing = 1; failing <= total; ++failing) {
+    SCOPED_TRACE("failing operation " + std::to_string(failing));
+    std::vector<std::string> lines;
+    for (int round = 0; round < 2; ++round) {
+      TempTree tree;
+      write(tree);
+      ResetFileOperationCount();
+      FailFileOperationForTesting(failing);
+      const auto end = EndOf(ReplaceThreeTogether);
+      FailFileOperationForTesting(0);
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(FileOperationCount(), failing);
+      lines.push_back(end->line);
+      for (const char* name : {"00001.MSG", "00002.MSG", "00003.MSG"}) {
+        const std::string bytes = tree.Read(name);
+        EXPECT_TRUE(bytes == std::string("old ") + name + "\r\n" ||
+                    bytes == std::string("new ") + name + "\r\n")
+            << bytes;
+      }
+      EXPECT_EQ(tree.Names("").size(), 3u);  // no temporary file left
+    }
+    // The same operation fails the same file in every run.
+    EXPECT_EQ(lines[0], lines[1]);
+  }
+}
+
 TEST(FaultInjection, FailsAnOpenThatOnlyTriesAsARunTimeError) {
   TempTree tree;
   tree.Write("GT.CNF", "x\r\n");
