@@ -6,8 +6,9 @@
 // O_DIRECTORY | O_NOFOLLOW, and each call is made relative to it (openat,
 // fstatat, mkdirat, linkat, unlinkat, renameat), so a directory swapped for
 // a link after the open changes nothing. Windows has no such calls: a held
-// directory is its path, checked at the open to be no reparse point (a
-// symbolic link or a junction), and the calls go by path.
+// directory is its path, checked at the open through its handle (opened as
+// itself) to be no symbolic link or junction, and the calls go by path,
+// each entry opened as itself.
 //
 // Each call is counted by the fault injection (platform/files/
 // fault_injection.h) and returns 0 (or a descriptor), or -1 with errno set.

@@ -1,6 +1,7 @@
-// The calls on a held directory on Windows: by path, with every entry
-// looked at first so that a reparse point (a symbolic link or a junction)
-// is never followed (see directory_calls.h).
+// The calls on a held directory on Windows: by path, a directory checked
+// through its handle at its open and every entry opened as itself, so that
+// a reparse point (a symbolic link or a junction) is never followed (see
+// directory_calls.h).
 #include <errno.h>
 #include <fcntl.h>
 
@@ -23,20 +24,13 @@ EntryKind KindOfAttributes(DWORD attributes) {
   return EntryKind::kFile;
 }
 
-// 0 when `path` is a directory and no reparse point; -1 with errno else.
+// 0 when `path` is a directory and no link, as its handle (opened as
+// itself) tells; -1 with errno else.
 int CheckDirectory(const std::string& path) {
-  if (CountOperation()) {
-    errno = InjectedErrno();
-    return -1;
-  }
-  const DWORD attributes = GetFileAttributesW(windows::WideFromCp437(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    errno = windows::ErrnoOf(GetLastError());
-    return -1;
-  }
-  const EntryKind kind = KindOfAttributes(attributes);
-  if (kind == EntryKind::kDirectory) return 0;
-  errno = kind == EntryKind::kLink ? ELOOP : ENOTDIR;
+  struct stat info {};
+  if (LinkStatus(path, info) != 0) return -1;
+  if (S_ISDIR(info.st_mode)) return 0;
+  errno = S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
   return -1;
 }
 
@@ -53,15 +47,7 @@ int HoldDirectoryAt(const HeldDirectory& parent, std::string_view name, HeldDire
 void ReleaseDirectory(HeldDirectory&) {}
 
 int OpenAt(const HeldDirectory& directory, std::string_view name, int flags, mode_t mode) {
-  const std::string path = Joined(directory, name);
-  if ((flags & O_CREAT) == 0) {
-    const DWORD attributes = GetFileAttributesW(windows::WideFromCp437(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && KindOfAttributes(attributes) == EntryKind::kLink) {
-      errno = ELOOP;
-      return -1;
-    }
-  }
-  return Open(path, flags, mode);
+  return Open(Joined(directory, name), flags | O_NOFOLLOW, mode);
 }
 
 int MakeDirectoryAt(const HeldDirectory& directory, std::string_view name) {

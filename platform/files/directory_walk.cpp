@@ -227,6 +227,7 @@ class Walk {
     if (error == EINVAL || (error == ENOENT && last)) {
       return last ? Ends(component) : Fails(ENOTDIR);
     }
+    if (error == kLinkNeverFollowed) return LeadsOutside();
     if (error != 0) return Fails(error);
     if (++links_ > kLinkLimit) return Fails(ELOOP);
     if (target.empty()) return Fails(ENOENT);

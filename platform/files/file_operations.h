@@ -26,12 +26,18 @@
 #include <vector>
 
 #ifdef _WIN32
-// Windows shows the program no symbolic links: LinkStatus gives what a name
-// leads to. Nor has it the flags that keep an open from following a link or
-// from waiting: they ask nothing there.
-#define S_ISLNK(mode) false
+// On Windows a symbolic link or a junction (platform/files/
+// reparse_points_win32.h) is S_IFLNK to the looks that do not follow one
+// (LinkStatus, StatusAt, CheckStatusAt), and an open with O_NOFOLLOW
+// refuses one with ELOOP, as on POSIX systems; the system knows neither, so
+// both are the program's own. The flags that keep an open from waiting ask
+// nothing there.
+#ifndef S_IFLNK
+#define S_IFLNK 0xA000
+#endif
+#define S_ISLNK(mode) (((mode)&S_IFMT) == S_IFLNK)
 #ifndef O_NOFOLLOW
-#define O_NOFOLLOW 0
+#define O_NOFOLLOW 0x01000000
 #endif
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0
@@ -180,7 +186,10 @@ int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, cons
 // followed (ELOOP or ENOTDIR). 0, or the errno value.
 int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened);
 // The target of the link `name` in `directory`: 0, or the errno value
-// (EINVAL when the entry is no link, as on Windows always).
+// (EINVAL when the entry is no link; kLinkNeverFollowed for a link that is
+// never followed, as on Windows every one: the walk takes it as leading out
+// of the drives).
+inline constexpr int kLinkNeverFollowed = EXDEV;
 int ReadLinkAt(const OpenDirectory& directory, const std::string& name, std::string& target);
 // Flushes an open directory to disk after a rename in it: 0, or an errno
 // value (a file system that cannot flush a directory counts as done).

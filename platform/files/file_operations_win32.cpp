@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/file_operations.h"
+#include "platform/files/reparse_points_win32.h"
 #include "platform/process/windows_text_win32.h"
 
 namespace vantrel::file_operations {
@@ -74,14 +75,34 @@ int StatusOfHandle(HANDLE handle, struct stat& info) {
   return 0;
 }
 
-// The same by path, through a handle that only reads attributes.
-int StatusOf(const std::string& path, struct stat& info) {
+// The same by path, through a handle that only reads attributes; without
+// `follow` a link is looked at as itself, and is S_IFLNK.
+int StatusOf(const std::string& path, struct stat& info, bool follow = true) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE handle = CreateFileW(WideFromCp437(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Failed();
   const int result = StatusOfHandle(handle, info);
+  if (result == 0 && !follow && windows::IsLinkHandle(handle)) {
+    info.st_mode = static_cast<decltype(info.st_mode)>(S_IFLNK | 0777);
+  }
   CloseHandle(handle);
   return result;
+}
+
+// Why a file's open was refused: ELOOP for a link (never followed with
+// O_NOFOLLOW, as a directory's link cannot be opened as a file), EISDIR
+// for a directory, else the system's reason.
+int RefusedOpen(const std::string& path, int flags) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED) {
+    struct stat info {};
+    if (StatusOf(path, info, (flags & O_NOFOLLOW) == 0) == 0) {
+      if (S_ISLNK(info.st_mode)) return ELOOP;
+      if (S_ISDIR(info.st_mode)) return EISDIR;
+    }
+  }
+  return ErrnoOf(error);
 }
 
 DWORD CreationOf(int flags) {
@@ -108,15 +129,20 @@ int Open(const std::string& path, int flags, mode_t) {
   if (access == O_RDWR) desired = GENERIC_READ | GENERIC_WRITE;
   // Append-only access: every write goes to the end, as O_APPEND does.
   if (flags & O_APPEND) desired = FILE_APPEND_DATA | SYNCHRONIZE;
-  const HANDLE handle = CreateFileW(WideFromCp437(path).c_str(), desired, kShareAll, nullptr,
-                                    CreationOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A link is opened as itself, and refused, when it must not be followed.
+  const bool noFollow = (flags & O_NOFOLLOW) != 0;
+  const HANDLE handle =
+      CreateFileW(WideFromCp437(path).c_str(), desired, kShareAll, nullptr, CreationOf(flags),
+                  FILE_ATTRIBUTE_NORMAL | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // A directory refuses a file's open; POSIX says why.
-    if (GetLastError() == ERROR_ACCESS_DENIED && IsDirectoryPath(path)) {
-      errno = EISDIR;
-      return -1;
-    }
-    return Failed();
+    errno = RefusedOpen(path, flags);
+    return -1;
+  }
+  if (noFollow && windows::IsLinkHandle(handle)) {
+    CloseHandle(handle);
+    errno = ELOOP;
+    return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                  _O_BINARY | (access == O_RDONLY ? _O_RDONLY : 0));
@@ -237,7 +263,7 @@ int Unlink(const std::string& path) {
 
 int LinkStatus(const std::string& path, struct stat& info) {
   if (Injected()) return -1;
-  return StatusOf(path, info);
+  return StatusOf(path, info, false);
 }
 
 int CheckStatus(const std::string& path, struct stat& info) {
@@ -270,7 +296,10 @@ int StatusAt(const OpenDirectory& directory, const std::string& name, struct sta
 }
 
 int CheckStatusAt(const OpenDirectory& directory, const std::string& name, struct stat& info) {
-  return CheckStatus(directory.Join(name), info);
+  const std::string path = directory.Join(name);
+  CallOperationHook("check", path);
+  if (Injected()) return -1;
+  return StatusOf(path, info, false);
 }
 
 int RenameAt(const OpenDirectory& directory, const std::string& from, const std::string& to) {
@@ -303,15 +332,23 @@ int LinkToPath(const OpenDirectory& fromDirectory, const std::string& name, cons
 int OpenDirectoryAt(const OpenDirectory* parent, const std::string& name, OpenDirectory& opened) {
   const std::string path = parent != nullptr ? parent->Join(name) : name;
   if (Injected()) return errno;
+  // Inside a parent a link is never followed, as on POSIX systems.
   struct stat info {};
-  if (StatusOf(path.empty() ? "." : path, info) != 0) return errno;
+  if (StatusOf(path.empty() ? "." : path, info, parent == nullptr) != 0) return errno;
+  if (S_ISLNK(info.st_mode)) return ELOOP;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   opened.path = path;
   opened.opened = true;
   return 0;
 }
 
-int ReadLinkAt(const OpenDirectory&, const std::string&, std::string&) { return EINVAL; }
+// No link is followed below a drive's directory here: the walk takes one
+// as leading out of the drives.
+int ReadLinkAt(const OpenDirectory& directory, const std::string& name, std::string&) {
+  struct stat info {};
+  if (StatusOf(directory.Join(name), info, false) != 0) return errno;
+  return S_ISLNK(info.st_mode) ? kLinkNeverFollowed : EINVAL;
+}
 
 int SyncOpenDirectory(const OpenDirectory&) { return 0; }
 
@@ -501,3 +538,13 @@ const std::string* DirectoryListing::Next() {
 }
 
 }  // namespace vantrel::file_operations
+
+namespace vantrel::windows {
+
+bool IsLinkHandle(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  return IsLinkReparsePoint(tag.FileAttributes, tag.ReparseTag);
+}
+
+}  // namespace vantrel::windows
