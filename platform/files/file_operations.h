@@ -294,16 +294,23 @@ Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mod
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {
 #ifdef _WIN32
-  // Windows' struct stat keeps whole seconds (file_operations_win32.cpp
-  // fills it from the file's handle, the change time from the file's basic
-  // information).
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino),
-                      static_cast<std::uint64_t>(status.st_size),
-                      static_cast<std::int64_t>(status.st_mtime),
-                      0,
-                      static_cast<std::int64_t>(status.st_ctime),
-                      0};
+  // Windows' struct stat has room for neither the whole file index nor the
+  // times below a second: file_operations_win32.cpp fills it from the
+  // file's handle and keeps the index in st_rdev (its low half) and st_uid
+  // and st_gid (its high half), and the nanoseconds of the last-write and
+  // change times in st_atime's low and high halves.
+  const auto fractions = static_cast<std::uint64_t>(status.st_atime);
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = (std::uint64_t{static_cast<std::uint16_t>(status.st_uid)} << 48) |
+                   (std::uint64_t{static_cast<std::uint16_t>(status.st_gid)} << 32) |
+                   static_cast<std::uint32_t>(status.st_rdev);
+  identity.size = static_cast<std::uint32_t>(status.st_size);
+  identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtime);
+  identity.modifiedNanoseconds = static_cast<std::int64_t>(fractions & 0xFFFFFFFF);
+  identity.changedSeconds = static_cast<std::int64_t>(status.st_ctime);
+  identity.changedNanoseconds = static_cast<std::int64_t>(fractions >> 32);
+  return identity;
 #else
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),

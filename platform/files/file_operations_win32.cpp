@@ -47,9 +47,24 @@ std::int64_t NanosecondsOf(const FILETIME& time) {
   return (steps - kEpochSteps) * 100;
 }
 
+// A time in whole seconds, and the nanoseconds above them (0 to 999999999).
+struct SplitTime {
+  time_t seconds;
+  std::uint32_t nanoseconds;
+};
+SplitTime Split(std::int64_t nanoseconds) {
+  constexpr std::int64_t kSecond = 1000000000;
+  std::int64_t seconds = nanoseconds / kSecond;
+  if (nanoseconds % kSecond < 0) --seconds;
+  return {static_cast<time_t>(seconds),
+          static_cast<std::uint32_t>(nanoseconds - seconds * kSecond)};
+}
+
 // The struct stat of an open file from its handle: a directory, or a file
 // whose permission bits say read-only or not; the volume and the file's
-// index stand for device and inode, as far as the fields hold them.
+// index stand for device and inode. What the fields have no room for, the
+// whole index and the times below a second, goes where IdentityOf
+// (file_operations.h) reads it back.
 int StatusOfHandle(HANDLE handle, struct stat& info) {
   BY_HANDLE_FILE_INFORMATION data{};
   if (!GetFileInformationByHandle(handle, &data)) return Failed();
@@ -60,18 +75,26 @@ int StatusOfHandle(HANDLE handle, struct stat& info) {
       directory ? (S_IFDIR | 0777) : (S_IFREG | (readOnly ? 0444 : 0666)));
   info.st_size = static_cast<decltype(info.st_size)>(
       (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  info.st_mtime = static_cast<time_t>(NanosecondsOf(data.ftLastWriteTime) / 1000000000);
+  const SplitTime written = Split(NanosecondsOf(data.ftLastWriteTime));
+  info.st_mtime = written.seconds;
   info.st_dev = static_cast<decltype(info.st_dev)>(data.dwVolumeSerialNumber);
   info.st_ino = static_cast<decltype(info.st_ino)>(data.nFileIndexLow);
+  info.st_rdev = static_cast<decltype(info.st_rdev)>(data.nFileIndexLow);
+  info.st_uid = static_cast<decltype(info.st_uid)>(data.nFileIndexHigh >> 16);
+  info.st_gid = static_cast<decltype(info.st_gid)>(data.nFileIndexHigh & 0xFFFF);
   info.st_nlink = static_cast<decltype(info.st_nlink)>(data.nNumberOfLinks);
   // The change time, which no program can set back, stands in st_ctime for
   // the change test (where the file system keeps none, it stays 0).
+  SplitTime changed{0, 0};
   FILE_BASIC_INFO basic{};
   if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
-    FILETIME changed{static_cast<DWORD>(basic.ChangeTime.LowPart),
-                     static_cast<DWORD>(basic.ChangeTime.HighPart)};
-    info.st_ctime = static_cast<time_t>(NanosecondsOf(changed) / 1000000000);
+    const FILETIME time{static_cast<DWORD>(basic.ChangeTime.LowPart),
+                        static_cast<DWORD>(basic.ChangeTime.HighPart)};
+    changed = Split(NanosecondsOf(time));
   }
+  info.st_ctime = changed.seconds;
+  info.st_atime =
+      static_cast<time_t>((std::uint64_t{changed.nanoseconds} << 32) | written.nanoseconds);
   return 0;
 }
 

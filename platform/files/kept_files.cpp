@@ -236,7 +236,8 @@ bool KeptDirectory::IsSameFile(std::string_view name, const std::string& hostPat
   }, there{};
   Descriptor file(OpenEntry(name, kept));
   if (!file.IsOpen() || ops::PathStatus(hostPath, there) != 0) return false;
-  return kept.st_dev == there.st_dev && kept.st_ino == there.st_ino;
+  const FileIdentity a = ops::IdentityOf(kept), b = ops::IdentityOf(there);
+  return a.device == b.device && a.inode == b.inode;
 }
 
 AppendFile KeptDirectory::NewAppendFile(std::string_view name) const {

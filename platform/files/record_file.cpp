@@ -167,7 +167,8 @@ bool RecordFile::StillNamed() {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     ops::StopFor(errno, false, "cannot read", s.dosName);
   }
-  return named.st_dev == s.opened.st_dev && named.st_ino == s.opened.st_ino;
+  const FileIdentity now = ops::IdentityOf(named), opened = ops::IdentityOf(s.opened);
+  return now.device == opened.device && now.inode == opened.inode;
 }
 
 std::intptr_t RecordFile::NativeHandle() const { return state_->file.get(); }

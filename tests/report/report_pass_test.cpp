@@ -305,7 +305,8 @@ TEST(ReportPass, AFailureAtAnyFileOperationLeavesTheMessageWhole) {
 // The host appends a line to the message file each time the run is about
 // to replace it, as many times as a case says: the report is read and
 // rebuilt again with the new line, or, changed at all three readings, left
-// as the host has it.
+// as the host has it. A rewrite of the same size within the same second,
+// its modification time put back (as DOS programs do), counts as well.
 TEST(ReportPass, AMessageChangedBeforeItsRenameIsReadAgain) {
   const std::string report = Dos(kMessageTop + kOldTable + kMessageTail);
   const std::string rebuilt =
@@ -314,14 +315,16 @@ TEST(ReportPass, AMessageChangedBeforeItsRenameIsReadAgain) {
     int changes;
     std::string outcome;
     int readings;
+    bool sameBytes = false;  // the host writes the same bytes, its time put back
   } cases[] = {
       {0, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 1},
       {1, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 2},
       {2, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 3},
       {3, "00001.MSG record 0 message 1: left unchanged (changed during the run)", 3},
+      {1, "00001.MSG record 0 message 1: rebuilt, lines 1 0 0 0 2 0", 2, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.changes) + " changes");
+    SCOPED_TRACE(std::to_string(c.changes) + (c.sameBytes ? " same-size changes" : " changes"));
     Host host;
     RouteTheReport(host);
     host.WriteMessage("00001.MSG", report);
@@ -333,6 +336,13 @@ TEST(ReportPass, AMessageChangedBeforeItsRenameIsReadAgain) {
       if (operation == "open") ++readings;
       if (operation != "check" || changes == c.changes) return;
       ++changes;
+      if (c.sameBytes) {
+        const std::filesystem::path file = testing::FileSystemPath(at);
+        const auto written = std::filesystem::last_write_time(file);
+        host.tree.Write("BASE/GTMSGS/00001.MSG", host.Message("00001.MSG"));
+        std::filesystem::last_write_time(file, written);
+        return;
+      }
       const std::string line = Dos("Appended by the host " + std::to_string(changes) + "\n");
       appended += line;
       host.tree.Write("BASE/GTMSGS/00001.MSG", host.Message("00001.MSG") + line);
