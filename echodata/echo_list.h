@@ -42,8 +42,8 @@ class EchoList {
     const std::optional<std::size_t> at = firstIndexByTag_.Find(tag);
     return at ? &descriptions_[*at] : nullptr;
   }
-  // Fetches ahead the index slot a Find of `tag` reads.
-  void Prefetch(TagIndex::Packed tag) const { firstIndexByTag_.Prefetch(tag); }
+  // The index slot a Find of `tag` reads, to be fetched ahead.
+  const void* SlotAddress(TagIndex::Packed tag) const { return firstIndexByTag_.SlotAddress(tag); }
   // Whether ECHOLIST.BBS is still there: one stat of where it was found,
   // a directory search only when that is gone.
   bool StillPresent(const Settings& settings);

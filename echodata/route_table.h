@@ -43,8 +43,8 @@ struct RouteTable {
   void Add(RouteEntry entry);
   // The last entry whose tag equals `tag` exactly, or nullptr.
   const RouteEntry* FindLast(std::string_view tag) const;
-  // Fetches ahead the index slot a lookup of `tag` reads.
-  void Prefetch(TagIndex::Packed tag) const { lastIndexByTag.Prefetch(tag); }
+  // The index slot a lookup of `tag` reads, to be fetched ahead.
+  const void* SlotAddress(TagIndex::Packed tag) const { return lastIndexByTag.SlotAddress(tag); }
   // The facts of that entry, or nullptr.
   const RouteFacts* FindLastFacts(std::string_view tag) const {
     return FindLastFacts(TagIndex::Pack(tag));

@@ -80,12 +80,18 @@ Lookup Look(std::string_view line, const ClassifyInput& input) {
   return lookup;
 }
 
-// Fetches ahead the index slots that Look will read for a line.
-void FetchSlots(std::string_view line, const ClassifyInput& input) {
-  if (line.size() < 15) return;
+// The index slots that Look will read for a line, to be fetched ahead.
+struct Slots {
+  const void* echo = nullptr;
+  const void* route = nullptr;
+};
+Slots SlotsOf(std::string_view line, const ClassifyInput& input) {
+  Slots slots;
+  if (line.size() < 15) return slots;
   const TagIndex::Packed packed = TagIndex::Pack(line.substr(8, 7));
-  if (input.echoNames != nullptr) input.echoNames->Prefetch(packed);
-  input.routes.Prefetch(packed);
+  if (input.echoNames != nullptr) slots.echo = input.echoNames->SlotAddress(packed);
+  slots.route = input.routes.SlotAddress(packed);
+  return slots;
 }
 
 // Where one line goes and what follows its first 51 columns there.
@@ -226,7 +232,11 @@ void ClassifyTable(const LineBuffer& tableLines, const ClassifyInput& input, Sec
   }
   for (std::size_t i = 1; i < count; ++i) {
     if (i + kLookAhead + kFetchAhead < count) {
-      FetchSlots(tableLines[i + kLookAhead + kFetchAhead], input);
+      // Here, not in a function of its own: the compiler drops a call that
+      // only fetches.
+      const Slots slots = SlotsOf(tableLines[i + kLookAhead + kFetchAhead], input);
+      __builtin_prefetch(slots.echo);
+      __builtin_prefetch(slots.route);
     }
     if (i + kLookAhead < count) {
       ahead[(i + kLookAhead) % ahead.size()] = Look(tableLines[i + kLookAhead], input);

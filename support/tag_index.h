@@ -41,12 +41,14 @@ class TagIndex {
   };
   static Packed Pack(std::string_view tag) { return {tag.size() > kMaxTag ? kTooLong : Key(tag)}; }
 
-  // Asks the processor to fetch the slot where `tag` would be looked up, so
-  // that a Find a little later does not wait for memory.
-  void Prefetch(std::string_view tag) const { Prefetch(Pack(tag)); }
-  void Prefetch(Packed tag) const {
-    if (tag.key == kTooLong || slots_.empty()) return;
-    __builtin_prefetch(&slots_[Mix(tag.key) & (slots_.size() - 1)]);
+  // The slot a Find of `tag` reads first, for the caller to fetch ahead
+  // (__builtin_prefetch) so that the Find a little later does not wait for
+  // memory; nullptr when there is none. The fetch stays with the caller:
+  // the compiler takes a function that only fetches for one without effect
+  // and drops its calls.
+  const void* SlotAddress(Packed tag) const {
+    if (tag.key == kTooLong || slots_.empty()) return nullptr;
+    return &slots_[Mix(tag.key) & (slots_.size() - 1)];
   }
 
   // The position of `tag`, or nullopt (always for a tag of over seven bytes).
