@@ -174,14 +174,18 @@ struct FoundDirectories {
   std::unordered_map<std::string, std::string> paths;
 };
 
-std::string* FoundDirectory(const std::string& key) {
+// Where the run keeps the host path of the directory `components` name
+// below `base` ("" until it is found); nullptr outside a run's scope.
+std::string* FoundDirectory(const std::string& base, std::span<const std::string_view> components) {
   static FoundDirectories found;
   const std::uint64_t scope = ops::DirectoriesOpenedOnce::Current();
   if (found.scope != scope) {
     found.paths.clear();
     found.scope = scope;
   }
-  if (scope == 0) return nullptr;
+  if (scope == 0 || components.empty()) return nullptr;
+  std::string key = base;
+  for (std::string_view component : components) key.append(1, '\0').append(component);
   return &found.paths[key];
 }
 
@@ -196,28 +200,46 @@ void ResolveEach(std::string& path, std::span<const std::string_view> components
   }
 }
 
-// The host path of the directories `components` name below `base`,
-// resolved once a run where every one of them is found.
-std::string ResolveDirectories(const std::string& base,
-                               std::span<const std::string_view> components, bool& exists) {
-  std::string key = base;
-  for (std::string_view component : components) key.append(1, '\0').append(component);
-  std::string* kept = components.empty() ? nullptr : FoundDirectory(key);
-  if (kept != nullptr && !kept->empty()) return *kept;
+// The directories looked up afresh, kept in `kept` where all are found.
+std::string ResolveAfresh(const std::string& base, std::span<const std::string_view> components,
+                          std::string* kept, bool& exists) {
   std::string path = base;
   ResolveEach(path, components, exists);
   if (kept != nullptr && exists) *kept = path;
   return path;
 }
 
+// Looks something up (`lookUp(directory, exists)`, nullopt for nothing
+// found) in the host directory that `components` name below `base`: in the
+// one the run resolved before, and where that finds nothing (the directory
+// renamed or removed meanwhile), once more in one resolved afresh.
+template <typename LookUp>
+auto InDirectories(const std::string& base, std::span<const std::string_view> components,
+                   LookUp lookUp) -> decltype(lookUp(base, true)) {
+  std::string* kept = FoundDirectory(base, components);
+  if (kept != nullptr && !kept->empty()) {
+    if (auto found = lookUp(*kept, true)) return found;
+    kept->clear();
+  }
+  bool exists = true;
+  return lookUp(ResolveAfresh(base, components, kept, exists), exists);
+}
+
 // The host path of a split name: its directories, then its last component.
 std::string ResolveComponents(const SplitName& split) {
   if (split.components.empty()) return split.base;
   const std::span<const std::string_view> all(split.components);
-  bool exists = true;
-  std::string path = ResolveDirectories(split.base, all.first(all.size() - 1), exists);
-  ResolveEach(path, all.last(1), exists);
-  return path;
+  std::string asWritten;
+  const std::optional<std::string> found =
+      InDirectories(split.base, all.first(all.size() - 1),
+                    [&](const std::string& directory, bool exists) -> std::optional<std::string> {
+                      asWritten = Join(directory, all.back());
+                      const std::optional<std::string> name =
+                          exists ? MatchComponent(directory, all.back()) : std::nullopt;
+                      if (!name) return std::nullopt;
+                      return Join(directory, *name);
+                    });
+  return found.value_or(asWritten);
 }
 
 // Whether a drive's mapping may be a directory: false only for what is
@@ -265,8 +287,13 @@ std::optional<std::string> HostPathAsWritten(std::string_view dosName) {
   if (split.namesNoFile) return std::nullopt;
   if (split.components.empty()) return split.base;
   const std::span<const std::string_view> all(split.components);
+  const std::span<const std::string_view> directories = all.first(all.size() - 1);
+  std::string* kept = FoundDirectory(split.base, directories);
   bool exists = true;
-  return Join(ResolveDirectories(split.base, all.first(all.size() - 1), exists), all.back());
+  const std::string directory = kept != nullptr && !kept->empty()
+                                    ? *kept
+                                    : ResolveAfresh(split.base, directories, kept, exists);
+  return Join(directory, all.back());
 }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
@@ -279,6 +306,28 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   }
   return true;
 }
+
+namespace {
+
+// The first entry of `directory` that `pattern` (without separators) matches.
+std::optional<DirectoryEntry> FindIn(const std::string& directory, std::string_view pattern) {
+  if (pattern.find('?') == std::string_view::npos) {
+    // A plain name is found as it is opened: the entry in exactly the
+    // written case, else the one the kept listing holds.
+    const std::optional<std::string> name = MatchComponent(directory, pattern);
+    if (!name) return std::nullopt;
+    return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
+  }
+  ops::DirectoryListing dir(directory);
+  while (const std::string* name = dir.Next()) {
+    if (MatchesDosPattern(pattern, *name)) {
+      return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   std::size_t lastSeparator = dosPattern.find_last_of("\\/");
@@ -302,23 +351,9 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view dosPattern) {
   for (std::string_view component : split.components) {
     if (component.find('?') != std::string_view::npos) return std::nullopt;
   }
-  bool exists = true;
-  const std::string directory = ResolveDirectories(split.base, split.components, exists);
-
-  if (pattern.find('?') == std::string_view::npos) {
-    // A plain name is found as it is opened: the entry in exactly the
-    // written case, else the one the kept listing holds.
-    const std::optional<std::string> name = MatchComponent(directory, pattern);
-    if (!name) return std::nullopt;
-    return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
-  }
-  ops::DirectoryListing dir(directory);
-  while (const std::string* name = dir.Next()) {
-    if (MatchesDosPattern(pattern, *name)) {
-      return DirectoryEntry{*name, ops::EntrySize(Join(directory, *name))};
-    }
-  }
-  return std::nullopt;
+  return InDirectories(split.base, split.components, [&](const std::string& directory, bool) {
+    return FindIn(directory, pattern);
+  });
 }
 
 std::optional<std::vector<std::string>> ReadDirectoryNames(std::string_view dosDirectory) {

@@ -4,16 +4,17 @@
 #include "platform/files/dos_names.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files/directory_walk.h"
 #include "tests/testing/fixtures.h"
 #ifdef _WIN32
 #include "platform/process/windows_text_win32.h"
@@ -346,16 +347,21 @@ TEST(HostPath, AKeptListingGivesWhatTheDiskGivesAfterTheTreeChanges) {
          t.Write("GT/EchoList.BBS", "2");
        }},
   };
-  for (const KeptListingCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    KeptListing kept;
-    c.change(kept.tree);
-    kept.ExpectWhatTheDiskGives();
-    // A name the kept listing does not hold yet.
-    const std::string directory = ResolvedOnDisk(kept.tree.root(), {"GT"});
-    kept.tree.Write(fs::relative(directory, kept.tree.root()).string() + "/schedule.bbs", "3");
-    EXPECT_EQ(HostPath("C:\\GT\\SCHEDULE.BBS"),
-              ResolvedOnDisk(kept.tree.root(), {"GT", "SCHEDULE.BBS"}));
+  // Alone, and in a run that keeps its directories and their names.
+  for (const bool inRun : {false, true}) {
+    for (const KeptListingCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inRun ? ", in a run" : ""));
+      std::optional<file_operations::DirectoriesOpenedOnce> run;
+      if (inRun) run.emplace();
+      KeptListing kept;
+      c.change(kept.tree);
+      kept.ExpectWhatTheDiskGives();
+      // A name the kept listing does not hold yet.
+      const std::string directory = ResolvedOnDisk(kept.tree.root(), {"GT"});
+      kept.tree.Write(fs::relative(directory, kept.tree.root()).string() + "/schedule.bbs", "3");
+      EXPECT_EQ(HostPath("C:\\GT\\SCHEDULE.BBS"),
+                ResolvedOnDisk(kept.tree.root(), {"GT", "SCHEDULE.BBS"}));
+    }
   }
 }
 
