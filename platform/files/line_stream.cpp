@@ -40,6 +40,7 @@ struct LineStream::State {
   // after the head (up to its CR) are still unread.
   std::string head;
   std::string_view current;  // the head handed out
+  bool headInBlock = false;  // `current` is a view into the block
   bool inLine = false;
   bool copied = false;
   ContentHash read;  // of every block read
@@ -78,9 +79,11 @@ struct LineStream::State {
         const std::string_view inBlock(block.get() + position, take);
         position += take;
         if (!endsInside) EndLine();
+        headInBlock = true;
         return inBlock;
       }
     }
+    headInBlock = false;
     GatherHead();
     return head;
   }
@@ -111,6 +114,14 @@ struct LineStream::State {
       if (stop < length) EndLine();
     }
     inLine = false;
+  }
+
+  // Whether the current line is all in the block, read to its end, and
+  // ended there by CR LF: then it is copied as it stands, in one piece.
+  bool WholeWithCrLfInBlock() const {
+    if (!headInBlock || inLine) return false;
+    const char* end = current.data() + current.size();
+    return end + 2 == block.get() + position && end[0] == '\r' && end[1] == '\n';
   }
 
   // The CR at the position, and one LF directly after it.
@@ -162,6 +173,10 @@ void LineStream::CopyLine(ByteSink& to) {
   State& s = *state_;
   if (s.copied) return;
   s.copied = true;
+  if (s.WholeWithCrLfInBlock()) {
+    to.Write(std::string_view(s.current.data(), s.current.size() + 2));
+    return;
+  }
   // The head first: it may lie in the block that reading on replaces.
   to.Write(s.current);
   s.FinishLine(&to);
