@@ -17,8 +17,14 @@ std::string Joined(const HeldDirectory& directory, std::string_view name) {
   return directory.path + "/" + std::string(name);
 }
 
-EntryKind KindOfAttributes(DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+// What a listed entry is. A reparse point is a link only when its handle,
+// opened as itself, says it stands for another name (or cannot say): a
+// deduplicated file or one kept in the cloud is the file it holds.
+EntryKind KindOfEntry(const std::string& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    struct stat info {};
+    if (LinkStatus(path, info) != 0 || S_ISLNK(info.st_mode)) return EntryKind::kLink;
+  }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kDirectory;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
   return EntryKind::kFile;
@@ -83,10 +89,10 @@ int ListEntries(const HeldDirectory& directory, std::vector<ListedEntry>& entrie
     return -1;
   }
   for (std::string& name : names) {
-    const DWORD attributes =
-        GetFileAttributesW(windows::WideFromCp437(Joined(directory, name)).c_str());
+    const std::string path = Joined(directory, name);
+    const DWORD attributes = GetFileAttributesW(windows::WideFromCp437(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone meanwhile
-    entries.push_back({std::move(name), KindOfAttributes(attributes)});
+    entries.push_back({std::move(name), KindOfEntry(path, attributes)});
   }
   return 0;
 }
