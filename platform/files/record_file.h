@@ -53,9 +53,10 @@ class RecordFile {
   // the file ends before all of it.
   bool ReadAt(std::uint64_t index, RecordBytes& record);
   void Close();
-  // Whether the name it was opened by still leads to this open file: false
-  // once another file has been renamed over it, or it is gone. A failing
-  // look is the run-time error stop.
+  // Whether the name it was opened by still leads to this open file, asked
+  // of the directory it was opened in (held open; for a link, its target's):
+  // false once another file has been renamed over it, or it is gone. A
+  // failing look is the run-time error stop.
   bool StillNamed();
   // The system's handle of the open file (a POSIX descriptor), for the run
   // lock.
