@@ -184,38 +184,51 @@ TEST(UndoRun, AVantrelOldThatIsALinkEndsTheRunBeforeItsFirstReplace) {
 }
 
 TEST(UndoRun, ARunStoppedBeforeItsFirstReplaceLeavesTheRunBeforeToUndo) {
-  TempTree tree;
-  WriteHost(tree);
-  const Snapshot before = Take(tree);
-  ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
-  // A second run with a new report, stopped at the rename of its message.
-  tree.Write("c/MSGS/MESSAGE.CTL", tree.Read("c/MSGS/MESSAGE.CTL") + ReportRecord(10));
-  tree.Write("c/MSGS/GTMSGS/00010.MSG", Dos(kReport));
-  const std::string message = tree.Path("c/MSGS/GTMSGS/00010.MSG");
-  SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
-    if (operation == "rename" && path == message) {
-      RuntimeErrorStop(kDiskWriteError, "cannot replace", "C:\\MSGS\\GTMSGS\\00010.MSG");
+  // The second run's new reports: one, or two of one batch, both kept for
+  // undo before the first rename.
+  const std::vector<std::vector<int>> cases = {{10}, {10, 11}};
+  for (const std::vector<int>& reports : cases) {
+    SCOPED_TRACE(std::to_string(reports.size()) + " new reports");
+    TempTree tree;
+    WriteHost(tree);
+    const Snapshot before = Take(tree);
+    ASSERT_EQ(RunOn(tree, kGtPath).exitCode, 0);
+    // A second run with new reports, stopped at the rename of the first.
+    std::string added;
+    for (const int number : reports) {
+      added += ReportRecord(number);
+      tree.Write("c/MSGS/GTMSGS/000" + std::to_string(number) + ".MSG", Dos(kReport));
     }
-  });
-  const RunResult stopped = RunOn(tree, kGtPath);
-  SetFileOperationHookForTesting({});
-  ASSERT_EQ(stopped.exitCode, 101) << stopped.error;
-  EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00010.MSG"), Dos(kReport));
-  ASSERT_EQ(KeptRuns(tree).size(), 1u);
+    tree.Write("c/MSGS/MESSAGE.CTL", tree.Read("c/MSGS/MESSAGE.CTL") + added);
+    const std::string message = tree.Path("c/MSGS/GTMSGS/00010.MSG");
+    SetFileOperationHookForTesting([&](std::string_view operation, const std::string& path) {
+      if (operation == "rename" && path == message) {
+        RuntimeErrorStop(kDiskWriteError, "cannot replace", "C:\\MSGS\\GTMSGS\\00010.MSG");
+      }
+    });
+    const RunResult stopped = RunOn(tree, kGtPath);
+    SetFileOperationHookForTesting({});
+    ASSERT_EQ(stopped.exitCode, 101) << stopped.error;
+    EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00010.MSG"), Dos(kReport));
+    ASSERT_EQ(KeptRuns(tree).size(), 1u);
 
-  const RunResult undo = RunOn(tree, kGtPath, {"--undo", "--verbose"});
-  EXPECT_EQ(undo.exitCode, 0) << undo.error;
-  EXPECT_EQ(undo.output, "Undid 00001.MSG, message 1\n1 report undone, 0 not undone\n");
-  // The first run undone; the stopped run's report still as the host wrote it.
-  Snapshot now = WithoutKeptRuns(Take(tree));
-  EXPECT_EQ(now["c/MSGS/MESSAGE.CTL"].bytes,
-            before.at("c/MSGS/MESSAGE.CTL").bytes + ReportRecord(10));
-  now.erase("c/MSGS/MESSAGE.CTL");
-  now.erase("c/MSGS/GTMSGS/00010.MSG");
-  Snapshot expected = before;
-  expected.erase("c/MSGS/MESSAGE.CTL");
-  EXPECT_EQ(now, expected);
-  EXPECT_TRUE(KeptRuns(tree).empty());
+    const RunResult undo = RunOn(tree, kGtPath, {"--undo", "--verbose"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.error;
+    EXPECT_EQ(undo.output, "Undid 00001.MSG, message 1\n1 report undone, 0 not undone\n");
+    // The first run undone; the stopped run's reports still as the host wrote them.
+    Snapshot now = WithoutKeptRuns(Take(tree));
+    EXPECT_EQ(now["c/MSGS/MESSAGE.CTL"].bytes, before.at("c/MSGS/MESSAGE.CTL").bytes + added);
+    now.erase("c/MSGS/MESSAGE.CTL");
+    for (const int number : reports) {
+      const std::string name = "c/MSGS/GTMSGS/000" + std::to_string(number) + ".MSG";
+      EXPECT_EQ(now[name].bytes, Dos(kReport)) << name;
+      now.erase(name);
+    }
+    Snapshot expected = before;
+    expected.erase("c/MSGS/MESSAGE.CTL");
+    EXPECT_EQ(now, expected);
+    EXPECT_TRUE(KeptRuns(tree).empty());
+  }
 }
 
 }  // namespace

@@ -358,6 +358,31 @@ TEST(ScanControlFile, LeavesAnIncompleteReportAsItIsAndGoesOn) {
   EXPECT_EQ(ScanTree::CurrentDirectory(), kHostFilesOnly);
 }
 
+// The reports before one that ends the run wait in its batch: they are put
+// in place and marked first, then the end goes on.
+TEST(ScanControlFile, AReportThatEndsTheRunEndsItAfterTheReportsBeforeItInItsBatch) {
+  ScanTree host;
+  const std::string first = MakeRecord({.number = 1});
+  const std::string second = MakeRecord({.number = 2});
+  const std::string unreadable = MakeRecord({.number = 3});
+  host.WriteControl(first + second + unreadable);
+  host.WriteMessage("00001.MSG", kReport);
+  host.WriteMessage("00002.MSG", kReport);
+  host.tree.MakeDirectory("BASE/GTMSGS/00003.MSG");
+
+  const std::optional<ProgramEnd> end = host.Scan();
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->exitCode, 1);
+  EXPECT_NE(end->line.find("The message file 00003.MSG does not exist!"), std::string::npos)
+      << end->line;
+  EXPECT_EQ(host.Message("00001.MSG"), kRebuiltReport);
+  EXPECT_EQ(host.Message("00002.MSG"), kRebuiltReport);
+  EXPECT_EQ(host.Control(), WithSubject(first, "ECHOMAIL REPORT (NT)") +
+                                WithSubject(second, "ECHOMAIL REPORT (NT)") + unreadable);
+  EXPECT_EQ(host.tree.Names("BASE/GTMSGS"),
+            (std::vector<std::string>{"00001.MSG", "00002.MSG", "00003.MSG"}));
+}
+
 TEST(ScanControlFile, BuildsTheTablesOnceAtTheFirstSelectedReport) {
   ScanTree host;
   host.WriteControl(MakeRecord({.subject = "Hello"}) + MakeRecord({.number = 1}) +
