@@ -42,6 +42,12 @@ class EchoList {
     const std::optional<std::size_t> at = firstIndexByTag_.Find(tag);
     return at ? &descriptions_[*at] : nullptr;
   }
+  // Where the first entry of `tag` stands in entries(), and an entry's
+  // description by that place.
+  std::optional<std::size_t> FirstIndexOf(std::string_view tag) const {
+    return firstIndexByTag_.Find(TestedPart(tag));
+  }
+  const EchoDescription& DescriptionAt(std::size_t at) const { return descriptions_[at]; }
   // The index slot a Find of `tag` reads, to be fetched ahead.
   const void* SlotAddress(TagIndex::Packed tag) const { return firstIndexByTag_.SlotAddress(tag); }
   // Whether ECHOLIST.BBS is still there: one stat of where it was found,

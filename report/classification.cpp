@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,35 @@ std::string_view Front(std::string_view line, const Lookup& lookup) {
   return lookup.description != nullptr ? line.substr(0, 23) : line;
 }
 
+// A tag's places in both tables as one index position: each place + 1 in
+// 32 bits of its own, 0 for none.
+constexpr std::size_t kPlaceBits = 32;
+constexpr std::size_t kPlaceMask = (std::size_t{1} << kPlaceBits) - 1;
+static_assert(sizeof(std::size_t) * 8 >= 2 * kPlaceBits);
+
+std::size_t BothPlaces(std::optional<std::size_t> echo, std::optional<std::size_t> route) {
+  const auto place = [](std::optional<std::size_t> at) { return at ? (*at + 1) & kPlaceMask : 0; };
+  return place(echo) | place(route) << kPlaceBits;
+}
+
+// The description and routing facts of a packed tag, from both indexes or
+// from the one index over both.
+void Find(TagIndex::Packed packed, const ClassifyInput& input, Lookup& lookup) {
+  if (input.bothTables == nullptr) {
+    if (input.echoNames != nullptr) lookup.description = input.echoNames->FindDescription(packed);
+    if (lookup.hasTag) lookup.route = input.routes.FindLastFacts(packed);
+    return;
+  }
+  const std::optional<std::size_t> places = input.bothTables->Find(packed);
+  if (!places) return;
+  const std::size_t echo = *places & kPlaceMask;
+  const std::size_t route = *places >> kPlaceBits;
+  if (echo != 0 && input.echoNames != nullptr) {
+    lookup.description = &input.echoNames->DescriptionAt(echo - 1);
+  }
+  if (route != 0 && lookup.hasTag) lookup.route = &input.routes.facts[route - 1];
+}
+
 // The tag is packed once for both lookups. A line shorter than 15 columns
 // holds no tag: its column 15 could only come from a description, and the
 // echo-list entries with a tag of under seven bytes (from lines of under
@@ -70,11 +100,9 @@ Lookup Look(std::string_view line, const ClassifyInput& input) {
   Lookup lookup;
   if (line.size() < 15) return lookup;
   const std::string_view tag = line.substr(8, 7);
-  const TagIndex::Packed packed = TagIndex::Pack(tag);
-  if (input.echoNames != nullptr) lookup.description = input.echoNames->FindDescription(packed);
   lookup.mark = line[3];
   lookup.hasTag = IsEchoTag(tag);
-  if (lookup.hasTag) lookup.route = input.routes.FindLastFacts(packed);
+  Find(TagIndex::Pack(tag), input, lookup);
   __builtin_prefetch(lookup.description);
   __builtin_prefetch(lookup.route);
   return lookup;
@@ -89,6 +117,10 @@ Slots SlotsOf(std::string_view line, const ClassifyInput& input) {
   Slots slots;
   if (line.size() < 15) return slots;
   const TagIndex::Packed packed = TagIndex::Pack(line.substr(8, 7));
+  if (input.bothTables != nullptr) {
+    slots.echo = input.bothTables->SlotAddress(packed);
+    return slots;
+  }
   if (input.echoNames != nullptr) slots.echo = input.echoNames->SlotAddress(packed);
   slots.route = input.routes.SlotAddress(packed);
   return slots;
@@ -206,6 +238,21 @@ void ClassifyLine(std::string_view line, const Lookup& lookup, const ClassifyInp
 }
 
 }  // namespace
+
+TagIndex IndexBothTables(const EchoList* echoNames, const RouteTable& routes) {
+  TagIndex both;
+  const auto add = [&](std::string_view tag) {
+    if (both.Find(tag)) return;
+    const std::optional<std::size_t> echo =
+        echoNames != nullptr ? echoNames->FirstIndexOf(tag) : std::nullopt;
+    both.Insert(tag, BothPlaces(echo, routes.lastIndexByTag.Find(tag)), /*replace=*/false);
+  };
+  if (echoNames != nullptr) {
+    for (const EchoEntry& entry : echoNames->entries()) add(entry.tag.str());
+  }
+  for (const RouteEntry& entry : routes.entries) add(entry.tag.str());
+  return both;
+}
 
 std::vector<std::string> Sections::Lines(Category category) const {
   std::vector<std::string> lines;

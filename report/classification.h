@@ -12,6 +12,7 @@
 #include "echodata/echo_list.h"
 #include "echodata/route_table.h"
 #include "support/line_buffer.h"
+#include "support/tag_index.h"
 
 namespace vantrel {
 
@@ -26,7 +27,15 @@ struct ClassifyInput {
   std::uint16_t todayStamp = 0;         // today in days since 1 January 1987
   std::int16_t oldDays = 0;             // the day limit (OD) as a number
   std::string_view linkAddress;         // the report's link, from its header
+  // IndexBothTables of these two tables, so that a line's tag is looked up
+  // once for both; null: in each table on its own (the same answers).
+  const TagIndex* bothTables = nullptr;
 };
+
+// One index over the tags of the echo list (null: none) and the routing
+// table: where each tag's description and routing facts stand, both in one
+// slot. Built once a run, beside the tables.
+TagIndex IndexBothTables(const EchoList* echoNames, const RouteTable& routes);
 
 // The conference lines of each section, in table order: one buffer a
 // section, each line in it ended by CR LF (no line holds a CR), as the

@@ -217,8 +217,12 @@ Reading Pass::ReadMessage(const MessageLocation& where, LineStream& message, Mes
 // The table at its closing line: classified and written rebuilt.
 void Pass::RebuildTable(const MessageScan& scan, NewMessage& out, Reading& reading) {
   std::optional<EchoList>& echoList = tables_.echoList;
-  const ClassifyInput input{tables_.routeTable, echoList ? &*echoList : nullptr, setup_.todayStamp,
-                            setup_.dayLimit, scan.linkAddress()};
+  // An index over both tables that was never built is empty: each table
+  // is asked on its own then.
+  const TagIndex* both = tables_.bothTables.empty() ? nullptr : &tables_.bothTables;
+  const ClassifyInput input{tables_.routeTable, echoList ? &*echoList : nullptr,
+                            setup_.todayStamp,  setup_.dayLimit,
+                            scan.linkAddress(), both};
   // Nothing is written while the lines are looked up, so a test before the
   // first lookup and one after the last tell whether the echo list was there
   // for every one of them.

@@ -10,6 +10,8 @@ ReportTables BuildTables(const Settings& settings, const RunOptions& options, Pr
     tables.echoList = LoadEchoList(settings);
   }
   tables.routeTable = ReadRouteTable(settings, progress);
+  tables.bothTables =
+      IndexBothTables(tables.echoList ? &*tables.echoList : nullptr, tables.routeTable);
   return tables;
 }
 

@@ -29,6 +29,7 @@ struct ReportBuffers {
 struct ReportTables {
   std::optional<EchoList> echoList;  // only when echo names are shown
   RouteTable routeTable;
+  TagIndex bothTables;  // IndexBothTables of the two
   ReportBuffers buffers;
 };
 

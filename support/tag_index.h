@@ -51,6 +51,8 @@ class TagIndex {
     return &slots_[Mix(tag.key) & (slots_.size() - 1)];
   }
 
+  bool empty() const { return used_ == 0; }
+
   // The position of `tag`, or nullopt (always for a tag of over seven bytes).
   std::optional<std::size_t> Find(std::string_view tag) const { return Find(Pack(tag)); }
   std::optional<std::size_t> Find(Packed tag) const {

@@ -66,7 +66,8 @@ class ClassifyTest : public ::testing::Test {
   }
 
   // Runs the lines of `text` ("\n" ends a line) through the message scan
-  // and classifies the table it found.
+  // and classifies the table it found, looking each tag up in both tables
+  // and then in the one index over both, which must give the same sections.
   void Classify(std::string_view text) {
     MessageScan scan(settings_);
     for (std::size_t at = 0; at < text.size();) {
@@ -79,6 +80,13 @@ class ClassifyTest : public ::testing::Test {
     const ClassifyInput input{routes_, echoList_ ? &*echoList_ : nullptr, TodayStamp(), oldDays_,
                               scan.linkAddress()};
     ClassifyTable(scan.tableLines(), input, sections_);
+    const TagIndex both = IndexBothTables(input.echoNames, routes_);
+    ClassifyInput viaBoth = input;
+    viaBoth.bothTables = &both;
+    Sections sections;
+    ClassifyTable(scan.tableLines(), viaBoth, sections);
+    EXPECT_EQ(sections.text, sections_.text) << "looked up in the index over both tables";
+    EXPECT_EQ(sections.count, sections_.count);
   }
 
   std::vector<std::string> Lines(Category category) const { return sections_.Lines(category); }

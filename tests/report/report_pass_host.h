@@ -63,7 +63,8 @@ struct Host {
 
   // The pass over the report with this message number, its tables built.
   ReportResult Rewrite(std::uint16_t number) {
-    ReportTables tables{echoList, routes, {}};
+    ReportTables tables{
+        echoList, routes, IndexBothTables(echoList ? &*echoList : nullptr, routes), {}};
     const RunSetup setup = CheckRunSetup(settings, options, RunMode::kNormal);
     ControlRecord record;
     record.bytes[1] = static_cast<std::uint8_t>(number & 0xFF);
