@@ -304,6 +304,8 @@ void ReplacementFile::Complete() {
   // content before the rename makes the file the message.
   s.TakeOverAttributes();
   s.completed = true;
+  // A batch holds many of these until its commit: the buffer goes now.
+  std::string().swap(s.pending);
 }
 
 void ReplacementFile::Prepare() { PrepareTogether({this}); }
@@ -340,8 +342,7 @@ bool ReplacementFile::Commit(const FileIdentity* read) {
 bool ReplacementFile::PutInPlace(const FileIdentity* read) {
   if (!state_ || state_->temporaryName.empty()) return true;
   State& s = *state_;
-  // The test's hook comes before the signals are held: a run held there
-  // can still be stopped.
+  // The test's hook comes before the hold: a run held there can be stopped.
   ops::CallOperationHook("rename", s.directory->Join(s.name));
   bool swappedIn = false;
   {
@@ -358,8 +359,7 @@ bool ReplacementFile::PutInPlace(const FileIdentity* read) {
     }
     if (!swappedIn) {
       if (ops::RenameAt(*s.directory, s.temporaryName, s.name) != 0) {
-        const int error = errno;
-        RuntimeErrorStop(RuntimeErrorCodeFor(error, true), "cannot replace", s.dosName, error);
+        ops::StopFor(errno, true, "cannot replace", s.dosName);
       }
       s.Reached(ReplacementStage::kInPlace);
     }
