@@ -173,7 +173,8 @@ ReplacementFile NewMessage::TakeReplacement() {
 void NewMessage::Spill() {
   std::optional<TextReader> large;
   const std::string* header = headerAt_ ? header_.HeldLines(headerName_, large) : nullptr;
-  writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_, leftoverPlace_));
+  writer_.emplace(ReplacementFile::Create(dosName_, linkRoot_, hostPath_, leftoverPlace_,
+                                          asOpened_ ? &*asOpened_ : nullptr));
   if (large) {
     EmitAroundHeader(*large);
   } else {

@@ -62,6 +62,11 @@ class NewMessage : public ByteSink {
     leftoverPlace_ = std::move(place);
   }
 
+  // The message file's status when it was opened by its name (no link
+  // followed, LineStream::statusAsNamed): the temporary file is then made
+  // without another look at it, as Commit's change test looks again.
+  void KnowOldFileAsOpened(const std::optional<struct stat>& status) { asOpened_ = status; }
+
   // The lines of the text file `headerDosName` (VANTREL.TXT) go here, when
   // there is such a file. It is read only when the new message goes to
   // disk, so a report that is left as it was never reads it.
@@ -122,6 +127,7 @@ class NewMessage : public ByteSink {
   std::optional<std::size_t> headerAt_;  // where VANTREL.TXT goes in `held_`
   std::optional<ReplacementFile> writer_;
   ReplacementFile::LeftoverPlace leftoverPlace_;
+  std::optional<struct stat> asOpened_;
   std::optional<ProgramEnd> failure_;
   bool countsAsWork_ = false;
   // The section's marks in `held_` while it is held ...

@@ -143,6 +143,7 @@ ReportReading Pass::Read(const ControlRecord& record, std::int64_t index) {
   NewMessage out(where.dosName, settings_.messageBase.str(), message->hostPath(),
                  setup_.mode == RunMode::kDryRun, message->identity().size,
                  &tables_.buffers.headerText);
+  out.KnowOldFileAsOpened(message->statusAsNamed());
   if (keeping_ != nullptr) {
     out.KeepLeftoversWith([this](std::string_view name) { return keeping_->LeftoverPlace(name); });
   }

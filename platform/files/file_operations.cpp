@@ -41,11 +41,12 @@ Descriptor OpenWalked(const WalkedEntry& place, int flags, mode_t mode) {
 
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName,
-                              WalkedEntry* openedBy) {
+                              WalkedEntry* openedBy, bool* asNamed) {
   const std::vector<std::string> roots = MappedRoots();
   WalkedEntry place = WalkTo(hostPath, roots, false);
   Descriptor opened;
   if (place.ok()) opened = OpenWalked(place, flags, mode);
+  if (asNamed != nullptr) *asNamed = opened.IsOpen();
   if (place.ok() && !opened.IsOpen() && errno == ELOOP) {
     // A link: followed only while it stays inside the drives.
     place = WalkTo(hostPath, roots, true);
@@ -95,8 +96,10 @@ Resolved ResolvedAs(std::optional<std::string> hostPath, std::string_view dosNam
 // nothing of that name is found, the entry it matches in another letter
 // case: one call for a name in the case the host wrote it. `hostPath`
 // receives the path opened.
-Descriptor OpenAsFound(std::string_view dosName, std::string& hostPath, struct stat& info) {
-  Descriptor opened = OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+Descriptor OpenAsFound(std::string_view dosName, std::string& hostPath, struct stat& info,
+                       bool& asNamed) {
+  Descriptor opened =
+      OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName, nullptr, &asNamed);
   if (opened.IsOpen() || errno != ENOENT) return opened;
   // HostPath keeps the name as written where an entry of it is there (a
   // dangling link): then that ENOENT stands.
@@ -106,7 +109,7 @@ Descriptor OpenAsFound(std::string_view dosName, std::string& hostPath, struct s
     return opened;
   }
   hostPath = *matched;
-  return OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName);
+  return OpenWithoutWaiting(hostPath, O_RDONLY, 0, info, "cannot open", dosName, nullptr, &asNamed);
 }
 
 }  // namespace
@@ -141,14 +144,15 @@ bool IsCannotOpen(int errnoValue) {
 // Opens a DOS name for reading; none open when it cannot be opened and the
 // caller only tries (a failure of the disk itself still stops the run).
 Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath,
-                          struct stat* status) {
+                          struct stat* status, bool* asNamed) {
   Resolved resolved = ResolvedAs(HostPathAsWritten(dosName), dosName);
   if (!resolved.hostPath) {
     if (tryOnly) return Descriptor();
     RuntimeErrorStop(resolved.failureCode, "cannot open", dosName);
   }
   struct stat info {};
-  Descriptor opened = OpenAsFound(dosName, *resolved.hostPath, info);
+  bool named = false;
+  Descriptor opened = OpenAsFound(dosName, *resolved.hostPath, info, named);
   if (!opened.IsOpen()) {
     const int error = errno;
     if (tryOnly && IsCannotOpen(error)) return opened;
@@ -162,6 +166,7 @@ Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* h
   }
   if (hostPath != nullptr) *hostPath = *resolved.hostPath;
   if (status != nullptr) *status = info;
+  if (asNamed != nullptr) *asNamed = named;
   return opened;
 }
 

@@ -285,11 +285,13 @@ inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // for those, stays set).
 // None open, with errno set, when the open itself fails. `place`, when
 // given, receives the directory and entry name the file was opened by (a
-// link's target), for later looks at that name through the same directory.
+// link's target), for later looks at that name through the same directory;
+// `asNamed` whether the entry of that name was opened itself, no link
+// followed at it.
 struct WalkedEntry;
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName,
-                              WalkedEntry* place = nullptr);
+                              WalkedEntry* place = nullptr, bool* asNamed = nullptr);
 
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {
@@ -352,10 +354,11 @@ bool IsCannotOpen(int errnoValue);
 // Opens a DOS name for reading. A file that cannot be opened (missing, a
 // directory, no access) gives none open when `tryOnly`, else the run-time error
 // stop; a failure of the disk or the system stops the run either way.
-// `hostPath`, when given, receives the path the name resolved to, and
-// `status` the status of the file opened.
+// `hostPath`, when given, receives the path the name resolved to, `status`
+// the status of the file opened and `asNamed` whether that is the entry of
+// that name itself (no link followed at it).
 Descriptor OpenForReading(std::string_view dosName, bool tryOnly, std::string* hostPath = nullptr,
-                          struct stat* status = nullptr);
+                          struct stat* status = nullptr, bool* asNamed = nullptr);
 
 // The resolved host path of a symbolic link's final target, when it lies
 // inside the directory that the DOS name `linkRoot` names; otherwise (or

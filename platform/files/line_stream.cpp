@@ -26,6 +26,7 @@ struct LineStream::State {
   std::string dosName;
   std::string hostPath;
   FileIdentity identity;
+  std::optional<struct stat> statusAsNamed;
   ops::Descriptor file;
   std::size_t headCapacity;
   // Left unset: a read fills it before it is looked at, and a report's file
@@ -141,11 +142,13 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
                                               std::size_t headCapacity) {
   std::string hostPath;
   struct stat status {};
-  ops::Descriptor file = ops::OpenForReading(dosName, true, &hostPath, &status);
+  bool asNamed = false;
+  ops::Descriptor file = ops::OpenForReading(dosName, true, &hostPath, &status, &asNamed);
   if (!file.IsOpen()) return std::nullopt;
   auto state = std::make_unique<State>(dosName, std::move(file), headCapacity);
   state->hostPath = std::move(hostPath);
   state->identity = ops::IdentityOf(status);
+  if (asNamed) state->statusAsNamed = status;
   return LineStream(std::move(state));
 }
 
@@ -164,6 +167,10 @@ bool LineStream::NextLine(std::string_view& head) {
 const std::string& LineStream::hostPath() const { return state_->hostPath; }
 
 const FileIdentity& LineStream::identity() const { return state_->identity; }
+
+const std::optional<struct stat>& LineStream::statusAsNamed() const {
+  return state_->statusAsNamed;
+}
 
 std::uint64_t LineStream::ReadHash() const { return state_->read.value(); }
 

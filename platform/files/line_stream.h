@@ -9,6 +9,8 @@
 // Failures end the run with the run-time error stop for the file's DOS name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,9 @@ class LineStream {
   const std::string& hostPath() const;
   // The version of the file that is read (its status when opened).
   const FileIdentity& identity() const;
+  // Its whole status when opened, where the entry of its name was opened
+  // itself (no link followed at it).
+  const std::optional<struct stat>& statusAsNamed() const;
   // The fingerprint (support/content_hash.h) of the bytes read so far: of
   // the whole file once NextLine has said it is at its end.
   std::uint64_t ReadHash() const;

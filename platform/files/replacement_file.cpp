@@ -106,8 +106,13 @@ struct ReplacementFile::State {
   // be: a link's target is replaced in its own directory and the link kept,
   // when it lies inside `linkRoot`; a FIFO, a device or a socket is no file
   // to replace.
-  void LookAtTarget(std::string_view linkRoot) {
+  void LookAtTarget(std::string_view linkRoot, const struct stat* asOpened) {
     Place(ops::WalkTo(targetPath, ops::MappedRoots(), false), ops::kOutsideDrives);
+    if (asOpened != nullptr) {
+      old = *asOpened;
+      oldExists = true;
+      return;
+    }
     if (ops::StatusAt(*directory, name, old) != 0) {
       if (errno != ENOENT) ops::StopFor(errno, false, "cannot replace", dosName);
       return;
@@ -260,7 +265,8 @@ ReplacementFile::~ReplacementFile() = default;
 
 ReplacementFile ReplacementFile::Create(std::string_view dosName, std::string_view linkRoot,
                                         std::optional<std::string> hostPath,
-                                        const LeftoverPlace& leftoverPlace) {
+                                        const LeftoverPlace& leftoverPlace,
+                                        const struct stat* asOpened) {
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   if (hostPath) {
@@ -270,7 +276,7 @@ ReplacementFile ReplacementFile::Create(std::string_view dosName, std::string_vi
     if (!resolved.hostPath) RuntimeErrorStop(resolved.failureCode, "cannot create", dosName);
     state->targetPath = *resolved.hostPath;
   }
-  state->LookAtTarget(linkRoot);
+  state->LookAtTarget(linkRoot, asOpened);
   state->CreateTemporaryFile(leftoverPlace);
   return ReplacementFile(std::move(state));
 }

@@ -56,6 +56,8 @@
 // naming the file by its DOS name, never the temporary file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,7 +95,10 @@ class ReplacementFile {
   // leads out of the mapped drives ("(link points outside the host's
   // drives)"); a failing look at the old file is the run-time error stop.
   // `hostPath` saves resolving the name again when the caller has just
-  // opened the same file by it.
+  // opened the same file by it, and `asOpened`, that file's status when the
+  // entry of its name was opened itself (no link followed), the look at it:
+  // only for a caller that makes the change test (StillReplaces, or Commit
+  // with the version read), which looks at the name again.
   //
   // A regular file under the temporary name (a leftover of a killed run,
   // which may hold the old version swapped out at the host's last write) is
@@ -108,7 +113,8 @@ class ReplacementFile {
   using LeftoverPlace = std::function<LeftoverTarget(std::string_view fileName)>;
   static ReplacementFile Create(std::string_view dosName, std::string_view linkRoot = {},
                                 std::optional<std::string> hostPath = std::nullopt,
-                                const LeftoverPlace& leftoverPlace = nullptr);
+                                const LeftoverPlace& leftoverPlace = nullptr,
+                                const struct stat* asOpened = nullptr);
 
   ReplacementFile(ReplacementFile&&) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) noexcept;

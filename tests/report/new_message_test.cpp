@@ -5,7 +5,10 @@
 #include "report/new_message.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "support/content_hash.h"
 #include "tests/report/report_pass_host.h"
 #include "tests/testing/fixtures.h"
+#include "tests/testing/windows_skips.h"
 
 namespace vantrel {
 namespace {
@@ -209,6 +213,64 @@ TEST_F(NewMessageTest, MessageChangedSinceItWasReadIsNotReplaced) {
   EXPECT_FALSE(out.Commit(read, [](const std::string&, std::uint64_t) { FAIL(); }));
   EXPECT_EQ(tree.Read("BASE/M.MSG"), "old\r\nappended\r\n");
   EXPECT_EQ(Files(), kOnlyTheMessage);
+}
+
+// Made from the status the file was opened with, the new file takes no
+// other look at the old one: the change test still sees every change made
+// after the open, and the old file's bits are kept.
+TEST_F(NewMessageTest, FileChangedAfterItsOpenIsNotReplacedWhenItsStatusIsKnown) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    bool posixOnly;
+    std::function<void(const TempTree&)> change;
+    bool replaced;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"unchanged", false, [](const TempTree&) {}, true, kOnlyTheMessage},
+      {"rewritten", false, [](const TempTree& t) { t.Write("BASE/M.MSG", "other\r\n"); }, false,
+       kOnlyTheMessage},
+      {"a link put in its place",
+       true,
+       [](const TempTree& t) {
+         t.Write("BASE/OTHER.MSG", "other\r\n");
+         fs::remove(t.Path("BASE/M.MSG"));
+         fs::create_symlink("OTHER.MSG", t.Path("BASE/M.MSG"));
+       },
+       false,
+       {"M.MSG", "OTHER.MSG"}},
+      {"removed", false, [](const TempTree& t) { fs::remove(t.Path("BASE/M.MSG")); }, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.posixOnly && testing::kOnWindows) continue;
+    tree.Write("BASE/M.MSG", "old\r\n");
+    if (!testing::kOnWindows) {
+      ASSERT_EQ(::chmod(tree.Path("BASE/M.MSG").c_str(), 0640), 0);
+    }
+    std::optional<LineStream> message = LineStream::TryOpen(Name("M.MSG"), 255);
+    std::string_view line;
+    while (message->NextLine(line)) {
+    }
+    const FileIdentity read = message->identity();
+    ASSERT_TRUE(message->statusAsNamed().has_value());
+    NewMessage out = Make();
+    out.KnowOldFileAsOpened(message->statusAsNamed());
+    message.reset();
+    out.WriteLine("new");
+    c.change(tree);
+    EXPECT_EQ(out.Commit(read, [](const std::string&, std::uint64_t) {}), c.replaced);
+    EXPECT_EQ(Files(), c.files);
+    if (c.replaced) {
+      EXPECT_EQ(tree.Read("BASE/M.MSG"), "new\r\n");
+      struct stat info {};
+      ASSERT_EQ(::stat(tree.Path("BASE/M.MSG").c_str(), &info), 0);
+      if (!testing::kOnWindows) {
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+      }
+    }
+    for (const std::string& name : Files()) fs::remove(tree.Path("BASE/" + name));
+  }
 }
 
 TEST_F(NewMessageTest, DryRunShowsTheMarkedPartWithLfLineEndsAndWritesNothing) {
