@@ -41,7 +41,7 @@ Descriptor OpenWalked(const WalkedEntry& place, int flags, mode_t mode) {
 
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName,
-                              WalkedEntry* openedBy, bool* asNamed) {
+                              WalkedEntry* openedBy, bool* asNamed, WalkedEntry* link) {
   const std::vector<std::string> roots = MappedRoots();
   WalkedEntry place = WalkTo(hostPath, roots, false);
   Descriptor opened;
@@ -49,6 +49,7 @@ Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mod
   if (asNamed != nullptr) *asNamed = opened.IsOpen();
   if (place.ok() && !opened.IsOpen() && errno == ELOOP) {
     // A link: followed only while it stays inside the drives.
+    if (link != nullptr) *link = place;
     place = WalkTo(hostPath, roots, true);
     if (place.ok()) opened = OpenWalked(place, flags, mode);
   }

@@ -287,11 +287,13 @@ inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // given, receives the directory and entry name the file was opened by (a
 // link's target), for later looks at that name through the same directory;
 // `asNamed` whether the entry of that name was opened itself, no link
-// followed at it.
+// followed at it; and `link`, when the name was a link followed, the
+// directory and name of the link itself.
 struct WalkedEntry;
 Descriptor OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode,
                               struct stat& info, std::string_view what, std::string_view dosName,
-                              WalkedEntry* place = nullptr, bool* asNamed = nullptr);
+                              WalkedEntry* place = nullptr, bool* asNamed = nullptr,
+                              WalkedEntry* link = nullptr);
 
 // The identity of the file a status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {

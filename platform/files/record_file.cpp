@@ -28,11 +28,15 @@ constexpr std::size_t kBlockSize = 512 * kRecordSize;
 struct RecordFile::State {
   std::string dosName;
   // The directory and entry the file was opened by, held open: the name is
-  // looked at again through that directory, never by a path.
+  // looked at again through that directory, never by a path; and when the
+  // name was a link, the link's own entry, which must stay that link.
   ops::WalkedEntry openedBy;
+  ops::WalkedEntry link;
   ops::Descriptor file;
-  // The status of the open file, whose device and inode stay as they are.
+  // The status of the open file (and of the link), whose device and inode
+  // stay as they are.
   struct stat opened {};
+  struct stat linkStatus {};
   std::uint64_t position = 0;  // bytes handed out by Read
   std::unique_ptr<std::uint8_t[]> block = std::make_unique<std::uint8_t[]>(kBlockSize);
   std::size_t start = 0;  // unread bytes of the block: [start, end)
@@ -40,6 +44,18 @@ struct RecordFile::State {
   bool rewritten = false;  // since the last flush
 
   std::size_t Buffered() const { return end - start; }
+
+  // Whether the entry `place` names is still the file `expected` describes;
+  // false when it is gone.
+  bool StillIs(const ops::WalkedEntry& place, const struct stat& expected) const {
+    struct stat now {};
+    if (ops::CheckStatusAt(*place.directory, place.name, now) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return false;
+      ops::StopFor(errno, false, "cannot read", dosName);
+    }
+    const FileIdentity a = ops::IdentityOf(now), b = ops::IdentityOf(expected);
+    return a.device == b.device && a.inode == b.inode;
+  }
 
   // Reads on until a whole record is buffered or the file ends.
   void Fill() {
@@ -67,9 +83,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   if (!resolved.hostPath) return std::nullopt;
   struct stat info {};
   const int flags = access == RecordAccess::kReadOnly ? O_RDONLY : O_RDWR;
-  ops::WalkedEntry openedBy;
+  ops::WalkedEntry openedBy, link;
   ops::Descriptor file = ops::OpenWithoutWaiting(*resolved.hostPath, flags, 0, info, "cannot open",
-                                                 dosName, &openedBy);
+                                                 dosName, &openedBy, nullptr, &link);
   if (!file.IsOpen()) {
     const int error = errno;
     // A file that is there but may not be opened as asked (no permission,
@@ -83,6 +99,9 @@ std::optional<RecordFile> RecordFile::TryOpen(std::string_view dosName, RecordAc
   auto state = std::make_unique<State>();
   state->dosName = dosName;
   state->openedBy = std::move(openedBy);
+  if (link.directory && ops::StatusAt(*link.directory, link.name, state->linkStatus) == 0) {
+    state->link = std::move(link);
+  }
   state->file = std::move(file);
   state->opened = info;
   return RecordFile(std::move(state));
@@ -162,13 +181,8 @@ void RecordFile::Flush() {
 
 bool RecordFile::StillNamed() {
   State& s = *state_;
-  struct stat named {};
-  if (ops::CheckStatusAt(*s.openedBy.directory, s.openedBy.name, named) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    ops::StopFor(errno, false, "cannot read", s.dosName);
-  }
-  const FileIdentity now = ops::IdentityOf(named), opened = ops::IdentityOf(s.opened);
-  return now.device == opened.device && now.inode == opened.inode;
+  if (s.link.directory && !s.StillIs(s.link, s.linkStatus)) return false;
+  return s.StillIs(s.openedBy, s.opened);
 }
 
 std::intptr_t RecordFile::NativeHandle() const { return state_->file.get(); }

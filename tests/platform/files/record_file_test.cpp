@@ -278,7 +278,8 @@ TEST(RecordFile, AnEmptyFileIsAtItsEndAtOnce) {
 // Whether MESSAGE.CTL's name still leads to the open file is asked of the
 // directory it was opened in: that directory moved away, with another
 // MESSAGE.CTL put where it was, changes nothing; a file renamed over the
-// name in it, or the name gone, does.
+// name in it, or the name gone, does, and so does a link it was opened
+// through replaced by one to another file.
 TEST(RecordFile, StillNamedAsksTheDirectoryItWasOpenedIn) {
   VANTREL_SKIP_ON_WINDOWS("Windows renames no directory that holds an open file");
   TempTree tree;
@@ -296,6 +297,16 @@ TEST(RecordFile, StillNamedAsksTheDirectoryItWasOpenedIn) {
   EXPECT_FALSE(file->StillNamed());
   std::filesystem::remove(tree.Path("MOVED/MESSAGE.CTL"));
   EXPECT_FALSE(file->StillNamed());
+
+  tree.Write("LINKED/REAL.CTL", Filled('d'));
+  tree.Write("LINKED/OTHER.CTL", Filled('e'));
+  std::filesystem::create_symlink("REAL.CTL", tree.Path("LINKED/MESSAGE.CTL"));
+  std::optional<RecordFile> linked = RecordFile::TryOpen(tree.Path("LINKED/MESSAGE.CTL"));
+  ASSERT_TRUE(linked.has_value());
+  EXPECT_TRUE(linked->StillNamed());
+  std::filesystem::create_symlink("OTHER.CTL", tree.Path("LINKED/NEW.LNK"));
+  std::filesystem::rename(tree.Path("LINKED/NEW.LNK"), tree.Path("LINKED/MESSAGE.CTL"));
+  EXPECT_FALSE(linked->StillNamed());
 }
 
 }  // namespace
