@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/control_file.h"
 #include "host/host_files.h"
@@ -51,6 +52,7 @@ struct Scan {
   }
 
   void WalkRecords(ReportBatch& batch);
+  void CommitBatch(ReportBatch& batch);
 };
 
 void Scan::WalkRecords(ReportBatch& batch) {
@@ -77,18 +79,32 @@ void Scan::WalkRecords(ReportBatch& batch) {
     // then are the settings checked (so the echo list's halt comes first).
     if (!tables) tables = BuildTables(settings, options, progress);
     // A GT16 message file holds ten messages: one already in the batch is
-    // put in place before it is read again. Output lost meanwhile ends the
-    // run there.
+    // put in place before it is read again.
     if (!batch.RoomFor(LocateMessage(settings, record.messageNumber()).leafName)) {
-      batch.Commit();
-      EndIfStandardOutputFailed();
+      CommitBatch(batch);
     }
     // There is no work area any more; the status texts of a report's steps
     // are the program's own on purpose, kept for the sysops who know them.
-    progress.Status("Copying " + MessageExtension(settings) + " file to work area");
+    const std::string copying = "Copying " + MessageExtension(settings) + " file to work area";
+    progress.Status(copying);
     if (!setup) setup.emplace(CheckRunSetup(settings, options, mode));
-    batch.Add(ReadReport(*setup, *tables, progress, keeping, shown, record, index), record, index);
+    ReportReading reading =
+        ReadReport(*setup, *tables, progress, keeping, shown, record, index, &batch);
+    // Its file waits in the batch under another name (two links to one
+    // file): put in place first, then read afresh, it is found rebuilt.
+    if (reading.waitsForBatch) {
+      CommitBatch(batch);
+      progress.Status(copying);
+      reading = ReadReport(*setup, *tables, progress, keeping, shown, record, index, &batch);
+    }
+    batch.Add(std::move(reading), record, index);
   }
+}
+
+// Output lost while a batch went in place ends the run there.
+void Scan::CommitBatch(ReportBatch& batch) {
+  batch.Commit();
+  EndIfStandardOutputFailed();
 }
 
 }  // namespace

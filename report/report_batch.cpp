@@ -72,12 +72,19 @@ bool ReportBatch::RoomFor(std::string_view leafName) const {
   return entries_.size() < limit_ && files_.count(std::string(leafName)) == 0;
 }
 
+bool ReportBatch::Holds(const FileIdentity& opened) const {
+  return opened_.count({opened.device, opened.inode}) != 0;
+}
+
 void ReportBatch::Add(ReportReading reading, const ControlRecord& record, std::int64_t index) {
   if (!reading.pending && entries_.empty()) {
     finish_(std::move(reading.result), record, index);
     return;
   }
-  if (reading.pending) files_.insert(reading.result.messageFile);
+  if (reading.pending) {
+    files_.insert(reading.result.messageFile);
+    opened_.insert({reading.pending->read.device, reading.pending->read.inode});
+  }
   entries_.push_back(Entry{std::move(reading), record, index});
 }
 
@@ -85,6 +92,7 @@ void ReportBatch::Commit() {
   std::vector<Entry> entries = std::move(entries_);
   entries_.clear();
   files_.clear();
+  opened_.clear();
   std::vector<PendingReplacement*> pending;
   std::vector<Entry*> waiting;
   for (Entry& entry : entries) {

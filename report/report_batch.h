@@ -7,8 +7,18 @@
 //   ReportBatch batch(keeping, finish, retry);
 //   for each selected report:
 //     if (!batch.RoomFor(leafName)) batch.Commit();   // never two of one file
-//     batch.Add(ReadReport(...), record, index);       // nothing replaced yet
+//     reading = ReadReport(..., &batch);               // nothing replaced yet
+//     if (reading.waitsForBatch) { batch.Commit(); reading = ReadReport(...); }
+//     batch.Add(reading, record, index);
 //   batch.Commit();          // at the end, and before a thrown end goes on
+//
+// Never two of one file: by the leaf name before the file is opened (a
+// GT16 file holds ten messages), and by the file as opened (Holds: device
+// and inode), before anything of it is read, for two names linked to one
+// file, whose replacements would both be made beside the link's target
+// under one temporary name. Such a report is read afresh after the commit
+// and finds its file rebuilt, as a run without batches did; two hard links
+// are each replaced on their own, as ever.
 //
 // A reading without a replacement (a dry run, a report left as it is or
 // rebuilt before) is finished at once when nothing waits, else behind the
@@ -45,6 +55,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/control_record.h"
@@ -70,6 +81,9 @@ struct PendingReplacement {
 struct ReportReading {
   ReportResult result;
   std::optional<PendingReplacement> pending;
+  // Its message file was found waiting in the batch under another name:
+  // nothing was read, the batch goes in place first.
+  bool waitsForBatch = false;
 };
 
 // Steps 1 to 5 of a commit for `pending`: for each, whether its new
@@ -89,6 +103,9 @@ class ReportBatch {
 
   // Whether the report of the message file `leafName` may join the batch.
   bool RoomFor(std::string_view leafName) const;
+  // Whether the message file opened as `opened` waits in the batch,
+  // perhaps under another name.
+  bool Holds(const FileIdentity& opened) const;
   void Add(ReportReading reading, const ControlRecord& record, std::int64_t index);
   // Puts the batch in place and finishes each of its reports; the batch is
   // empty afterwards, also when an end is thrown midway.
@@ -108,6 +125,7 @@ class ReportBatch {
   std::size_t limit_;
   std::vector<Entry> entries_;
   std::set<std::string> files_;  // the message files of the batch
+  std::set<std::pair<std::uint64_t, std::uint64_t>> opened_;  // ... their device and inode
 };
 
 }  // namespace vantrel

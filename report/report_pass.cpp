@@ -42,7 +42,8 @@ class Pass {
 
   // One reading of the report's message file and, when it is to be
   // rebuilt, its new message waiting for a commit.
-  ReportReading Read(const ControlRecord& record, std::int64_t index);
+  ReportReading Read(const ControlRecord& record, std::int64_t index,
+                     const ReportBatch* batch = nullptr);
 
  private:
   Reading ReadMessage(const MessageLocation& where, LineStream& message, MessageScan& scan,
@@ -93,8 +94,8 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
 
 ReportReading ReadReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
                          ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
-                         std::int64_t index) {
-  return Pass(setup, tables, progress, keeping, shown).Read(record, index);
+                         std::int64_t index, const ReportBatch* batch) {
+  return Pass(setup, tables, progress, keeping, shown).Read(record, index, batch);
 }
 
 ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
@@ -120,7 +121,8 @@ ReportResult RewriteReport(const RunSetup& setup, ReportTables& tables, Progress
 
 namespace {
 
-ReportReading Pass::Read(const ControlRecord& record, std::int64_t index) {
+ReportReading Pass::Read(const ControlRecord& record, std::int64_t index,
+                         const ReportBatch* batch) {
   ReportReading read;
   ReportResult& result = read.result;
   result.recordIndex = index;
@@ -137,6 +139,11 @@ ReportReading Pass::Read(const ControlRecord& record, std::int64_t index) {
     result.outcome = ReportOutcome::kLeftUnchanged;
     result.messageFileMissing = true;
     result.reason = "message file missing in " + MessageDirectory(settings_).str();
+    return read;
+  }
+  // Before anything is read, or made beside the file (report_batch.h).
+  if (batch != nullptr && batch->Holds(message->identity())) {
+    read.waitsForBatch = true;
     return read;
   }
   progress_.Status("Extracting section to work with");

@@ -35,11 +35,12 @@ MessageLocation LocateMessage(const Settings& settings, std::uint16_t messageNum
 // step to `progress`, and rebuilds it: a normal run's rebuilt report comes
 // with its new message waiting for a commit (report_batch.h), nothing
 // replaced yet; a dry run shows the new text on `shown` instead. `keeping`
-// (null: none) takes a leftover found under the temporary name. The record
-// itself is not touched.
+// (null: none) takes a leftover found under the temporary name. A message
+// file that waits in `batch` (null: none) under another name is closed
+// unread (waitsForBatch). The record itself is not touched.
 ReportReading ReadReport(const RunSetup& setup, ReportTables& tables, Progress& progress,
                          ReportKeeper* keeping, ByteSink* shown, const ControlRecord& record,
-                         std::int64_t index);
+                         std::int64_t index, const ReportBatch* batch = nullptr);
 
 // ReadReport with its commit, alone: the old bytes of a replaced message
 // file kept in `keeping` (null: nowhere). A file the host changed before it

@@ -1,7 +1,7 @@
 // Links in the host's tree, as a user who can write it plants them: a host
-// file is read only where it stays inside the mapped drives, and a name
-// that cannot be followed (a loop, a path too long) stops the run with its
-// reason.
+// file is read only where it stays inside the mapped drives, two message
+// names of one file end as each did alone, and a name that cannot be
+// followed (a loop, a path too long) stops the run with its reason.
 #include <gtest/gtest.h>
 #include <limits.h>
 
@@ -12,6 +12,8 @@
 
 namespace vantrel::hostile {
 namespace {
+
+using namespace std::literals;
 
 constexpr const char* kSecret = "ROOT ONLY SECRET\r\n";
 
@@ -92,6 +94,79 @@ TEST(HostLinks, ALinkThatStaysInsideTheDrivesIsFollowed) {
     const RunResult run = RunOn(tree, kGtPath);
     EXPECT_EQ(run.exitCode, 0) << run.error;
     EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/00001.MSG"), rewritten);
+  }
+}
+
+// Two names of one message file whose reports meet in one batch: two links
+// to one file inside the message base rebuild it once, the second report
+// finding it rebuilt, as when each report went in place alone; two hard
+// links are each replaced on their own.
+TEST(HostLinks, TwoNamesOfOneMessageFileInOneBatchEachEndAsAlone) {
+  const std::string counts =
+      ", for 001/002: 1 received, 1 sent, 1 available, 1 sponsored, 0 not seen, 0 never "
+      "arrived\n";
+  const struct {
+    const char* how;
+    bool gt16;
+    bool hardLinks;
+    int second;  // the message whose file is the second name
+    std::string verbose;
+  } cases[] = {
+      {"GT15, two links", false, false, 3,
+       "Rewrote 00001.MSG, message 1"s + counts +
+           "Marked 00003.MSG, message 3 (already rebuilt)\n"},
+      {"GT16, two links", true, false, 11,
+       "Rewrote 00001.MES, message 1"s + counts +
+           "Marked 00002.MES, message 11 (already rebuilt)\n"},
+      {"GT15, two hard links", false, true, 3,
+       "Rewrote 00001.MSG, message 1"s + counts + "Rewrote 00003.MSG, message 3" + counts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    // testing::kNoSymbolicLinks
+    if (testing::kOnWindows && !c.hardLinks) continue;
+    const std::string first = c.gt16 ? "00001.MES" : "00001.MSG";
+    const std::string second = c.gt16 ? "00002.MES" : "00003.MSG";
+    // The host with message 1 in `file`, and what a run makes of it alone.
+    auto write = [&](const TempTree& tree, const std::string& file) {
+      WriteHost(tree);
+      fs::remove(tree.Path("c/MSGS/GTMSGS/00001.MSG"));
+      if (!c.gt16) {
+        tree.Write(file, Dos(kReport));
+        return;
+      }
+      tree.Write("c/GT/VANTREL.CNF", Dos("OD=14\nRF=ROUTING.BBS\nMD=M\nVE=16\n"));
+      fs::remove(tree.Path("c/MSGS/GTMSGS/00002.MSG"));
+      tree.Write(file, Dos(std::string("\x18SOM0 first\n") + kReport + "\x18SOM1\nPlain\n"));
+    };
+    TempTree alone;
+    write(alone, "c/MSGS/GTMSGS/" + first);
+    RunWithToday env;
+    ASSERT_EQ(RunOn(alone, kGtPath).exitCode, 0);
+    const std::string rewritten = alone.Read("c/MSGS/GTMSGS/" + first);
+
+    TempTree tree;
+    const std::string base = tree.Path("c/MSGS/GTMSGS/");
+    if (c.hardLinks) {
+      write(tree, "c/MSGS/GTMSGS/" + first);
+      fs::create_hard_link(base + first, base + second);
+    } else {
+      write(tree, "c/MSGS/KEEP/REPORT");
+      fs::create_symlink("../KEEP/REPORT", base + first);
+      fs::create_symlink("../KEEP/REPORT", base + second);
+    }
+    tree.Write("c/MSGS/MESSAGE.CTL", ReportRecord(1) + ReportRecord(c.second));
+    const RunResult run = RunOn(tree, kGtPath, {"-v"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.output, c.verbose + "2 reports rewritten, 0 left unchanged; today 1995-03-15\n");
+    EXPECT_EQ(tree.Read("c/MSGS/MESSAGE.CTL"),
+              Record(1, "NETMAIL SYSTEM", "ECHOMAIL REPORT (NT)") +
+                  Record(c.second, "NETMAIL SYSTEM", "ECHOMAIL REPORT (NT)"));
+    EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/" + first), rewritten);
+    EXPECT_EQ(tree.Read("c/MSGS/GTMSGS/" + second), rewritten);
+    EXPECT_EQ(fs::is_symlink(base + second), !c.hardLinks);
+    EXPECT_EQ(fs::equivalent(base + first, base + second), !c.hardLinks);
   }
 }
 
