@@ -98,11 +98,12 @@ struct OpenDirectory {
   Descriptor fd;
   std::string path;
   bool opened = false;
-  // POSIX: the directory's group and set-group-ID bit and the process's
-  // ids and creation mask, which decide what a file created in it gets;
-  // looked up at the first replace in it.
+  // POSIX: the directory's group and set-group-ID bit, whether it has a
+  // default ACL, and the process's ids and creation mask, which decide what
+  // a file created in it gets; looked up at the first replace in it.
   mutable bool creationKnown = false;
   mutable bool setGroupId = false;
+  mutable bool defaultAcl = false;
   mutable std::uint32_t group = 0, processOwner = 0, processGroup = 0, creationMask = 0;
 
   // The host path of an entry in it.

@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include "platform/files/file_operations.h"
 
@@ -248,21 +251,35 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
   return Nanoseconds(info.st_mtim);
 }
 
+namespace {
+
+// What decides the owner, group and bits of a file created in `directory`;
+// false when the directory cannot be looked at.
+bool LookAtCreation(const OpenDirectory& directory) {
+  if (directory.creationKnown) return true;
+  struct stat info {};
+  if (::fstat(directory.fd.get(), &info) != 0) return false;
+  directory.setGroupId = (info.st_mode & S_ISGID) != 0;
+  directory.group = info.st_gid;
+#ifdef __linux__
+  // A default ACL, not the creation mask, gives a new file its bits.
+  directory.defaultAcl =
+      ::fgetxattr(directory.fd.get(), "system.posix_acl_default", nullptr, 0) > 0;
+#endif
+  directory.processOwner = geteuid();
+  directory.processGroup = getegid();
+  const mode_t mask = umask(0);
+  umask(mask);
+  directory.creationMask = mask;
+  directory.creationKnown = true;
+  return true;
+}
+
+}  // namespace
+
 Creation CreationFor(const OpenDirectory& directory, const struct stat* old) {
   Creation creation;
-  if (old == nullptr) return creation;
-  if (!directory.creationKnown) {
-    struct stat info {};
-    if (::fstat(directory.fd.get(), &info) != 0) return creation;
-    directory.setGroupId = (info.st_mode & S_ISGID) != 0;
-    directory.group = info.st_gid;
-    directory.processOwner = geteuid();
-    directory.processGroup = getegid();
-    const mode_t mask = umask(0);
-    umask(mask);
-    directory.creationMask = mask;
-    directory.creationKnown = true;
-  }
+  if (old == nullptr || !LookAtCreation(directory)) return creation;
   // A new file takes the directory's group where it has the set-group-ID
   // bit, else the process's group or, on some file systems, the
   // directory's: only where every rule gives the old group is it sure.
@@ -270,7 +287,9 @@ Creation CreationFor(const OpenDirectory& directory, const struct stat* old) {
                           (directory.setGroupId || old->st_gid == directory.processGroup);
   creation.ownerAsOld = groupAsOld && old->st_uid == directory.processOwner;
   if (creation.ownerAsOld) creation.mode = old->st_mode & 0777;
-  creation.bitsAsMade = creation.mode & ~static_cast<mode_t>(directory.creationMask);
+  if (!directory.defaultAcl) {
+    creation.bitsAsMade = creation.mode & ~static_cast<mode_t>(directory.creationMask);
+  }
   return creation;
 }
 

@@ -12,6 +12,9 @@
 #include <grp.h>
 #include <sys/wait.h>
 #endif
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -138,6 +141,34 @@ TEST(ReplacementFile, EndsWithTheOldAttributesHoweverTheNewFileIsMade) {
     EXPECT_EQ(now.st_gid, old.st_gid);
   }
 }
+
+#ifdef __linux__
+// A directory's default ACL gives a new file bits of its own (here none for
+// "other"), whatever the creation mask says: the old bits are still kept.
+TEST(ReplacementFile, KeepsTheOldBitsInADirectoryWithADefaultAcl) {
+  TempTree tree;
+  tree.Write("GTMSGS/00001.MSG", "old\r\n");
+  ASSERT_EQ(chmod(tree.Path("GTMSGS/00001.MSG").c_str(), 0644), 0);
+  // user::rw-, group::r--, other::--- in the kernel's form of an ACL.
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  struct {
+    std::uint32_t version = 2;
+    Entry entries[3] = {{0x01, 6, ~0u}, {0x04, 4, ~0u}, {0x20, 0, ~0u}};
+  } acl;
+  if (setxattr(tree.Path("GTMSGS").c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) != 0) {
+    GTEST_SKIP() << "no ACLs here: " << errno;
+  }
+  const mode_t mask = umask(022);
+  ReplacementFile writer = ReplacementFile::Create("GTMSGS\\00001.MSG");
+  writer.WriteLine("new");
+  writer.Commit();
+  umask(mask);
+  EXPECT_EQ(ModeOf(tree.Path("GTMSGS/00001.MSG")), 0644u);
+}
+#endif
 
 // A run by a user who cannot give the new file the old owner or group:
 // the bits never reach anyone the old file kept out.
