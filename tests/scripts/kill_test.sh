@@ -194,6 +194,11 @@ if [ ${#runner[@]} -eq 0 ]; then
       continue  # it ended before the signal came
     fi
     [ "$ended" = 143 ] || fail "a run stopped by SIGTERM ended with $ended: $(cat "$tree/stderr")"
+    # A signal in the first moments, before the run has set up its count
+    # (or its handlers), ends it before any work, without a line.
+    if [ "$whole_rewritten" = 0 ] && [ ! -s "$tree/stderr" ]; then
+      continue
+    fi
     stops=$((stops + 1))
     noun=reports
     [ "$whole_rewritten" = 1 ] && noun=report
