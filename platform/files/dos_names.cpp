@@ -211,14 +211,16 @@ std::string ResolveAfresh(const std::string& base, std::span<const std::string_v
 
 // Looks something up (`lookUp(directory, exists)`, nullopt for nothing
 // found) in the host directory that `components` name below `base`: in the
-// one the run resolved before, and where that finds nothing (the directory
-// renamed or removed meanwhile), once more in one resolved afresh.
+// one the run resolved before, and where that finds nothing because it is
+// no directory any more (renamed or removed meanwhile), once more in one
+// resolved afresh.
 template <typename LookUp>
 auto InDirectories(const std::string& base, std::span<const std::string_view> components,
                    LookUp lookUp) -> decltype(lookUp(base, true)) {
   std::string* kept = FoundDirectory(base, components);
   if (kept != nullptr && !kept->empty()) {
-    if (auto found = lookUp(*kept, true)) return found;
+    auto found = lookUp(*kept, true);
+    if (found || ops::IsDirectoryPath(*kept)) return found;
     kept->clear();
   }
   bool exists = true;
