@@ -27,6 +27,9 @@ struct Kept {
   std::uint64_t scopesMade = 0;
   std::unordered_map<std::string, Directory> directories;
   std::unordered_map<std::string, std::optional<std::string>> realRoots;
+  // MappedRoots() as the scope found it, and the settings it was read under.
+  std::optional<std::vector<std::string>> mappedRoots;
+  std::uint64_t mappedRootsSettings = 0;
 };
 
 Kept& TheKept() {
@@ -290,9 +293,8 @@ class Walk {
   WalkedEntry result_;
 };
 
-}  // namespace
-
-std::vector<std::string> MappedRoots() {
+// The roots as the settings give them now.
+std::vector<std::string> RootsNow() {
   std::vector<std::string> roots;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string value = EnvironmentValue(std::string("VANTREL_DRIVE_") + letter);
@@ -302,7 +304,31 @@ std::vector<std::string> MappedRoots() {
   return roots;
 }
 
-void SetHostRoot(std::string hostPath) { HostRoot() = std::move(hostPath); }
+}  // namespace
+
+// The 26 drive settings are looked up once a scope, not on every walk. The
+// roots depend on the environment, the settings below it and the host root:
+// a replacement of those settings (start-up's settings file and DOSBox
+// mounts) and SetHostRoot drop the kept roots, and so does the scope's end.
+// The program never sets a variable of its own environment, so within a
+// scope the environment stays as the scope found it; whatever sets one
+// between runs (a test) does so outside the run's scope, and the next scope
+// reads the roots afresh. Outside a scope every call reads them.
+std::vector<std::string> MappedRoots() {
+  Kept& kept = TheKept();
+  if (kept.scopes == 0) return RootsNow();
+  if (!kept.mappedRoots || kept.mappedRootsSettings != SettingsBelowReplaced()) {
+    kept.mappedRoots = RootsNow();
+    kept.mappedRootsSettings = SettingsBelowReplaced();
+  }
+  return *kept.mappedRoots;
+}
+
+void SetHostRoot(std::string hostPath) {
+  if (hostPath == HostRoot()) return;
+  HostRoot() = std::move(hostPath);
+  TheKept().mappedRoots.reset();
+}
 
 WalkedEntry WalkTo(const std::string& hostPath, const std::vector<std::string>& roots,
                    bool followLast) {
@@ -348,6 +374,7 @@ DirectoriesOpenedOnce::~DirectoriesOpenedOnce() {
     HostRoot().clear();
     kept.directories.clear();
     kept.realRoots.clear();
+    kept.mappedRoots.reset();
   }
 }
 

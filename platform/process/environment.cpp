@@ -13,6 +13,11 @@ std::map<std::string, SettingValue>& SettingsBelow() {
   return settings;
 }
 
+std::uint64_t& Replacements() {
+  static std::uint64_t replacements = 0;
+  return replacements;
+}
+
 }  // namespace
 
 std::string EnvironmentValue(std::string_view name) {
@@ -42,6 +47,9 @@ std::optional<SettingValue> SettingWithOrigin(std::string_view name) {
 
 void SetSettingsBelowEnvironment(std::map<std::string, SettingValue> settings) {
   SettingsBelow() = std::move(settings);
+  ++Replacements();
 }
+
+std::uint64_t SettingsBelowReplaced() { return Replacements(); }
 
 }  // namespace vantrel

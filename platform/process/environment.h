@@ -15,6 +15,7 @@
 //   }
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ std::optional<SettingValue> SettingWithOrigin(std::string_view name);
 // Replaces the settings below the environment, by upper-case name (start-up
 // and tests; an empty map leaves the environment alone).
 void SetSettingsBelowEnvironment(std::map<std::string, SettingValue> settings);
+// How many times the settings below the environment were replaced: what is
+// worked out from settings and kept may be kept while this stays the same.
+std::uint64_t SettingsBelowReplaced();
 
 // Where a settings file is looked for when neither the command line nor
 // VANTREL_CONFIG names one, in this order; the first that exists counts. On
