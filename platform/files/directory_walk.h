@@ -33,7 +33,9 @@ struct WalkedEntry {
 
 // The directories the host's files may be reached in: every mapped drive's
 // directory (VANTREL_DRIVE_A to VANTREL_DRIVE_Z) and the host root given
-// below (GTPATH when it is a host path).
+// below (GTPATH when it is a host path). While a DirectoriesOpenedOnce
+// scope lives they are read once and kept until the settings below the
+// environment or the host root change.
 std::vector<std::string> MappedRoots();
 void SetHostRoot(std::string hostPath);
 
