@@ -1,6 +1,7 @@
 // VANTREL.TXT read once a run (see header_text.h).
 #include "report/header_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -22,13 +23,23 @@ std::string DirectoryOf(const std::string& dosName) {
   return HostPath(std::string_view(dosName).substr(0, last)).value_or(std::string());
 }
 
-// The coarsest time of a change that a file system keeps, in seconds.
+// The coarsest time of a change that a file system keeps, in seconds; and
+// where it keeps nanoseconds, how long after a change a look must be for a
+// later change to get another time (the kernel stamps changes with a clock
+// that may lag by a tick).
 constexpr std::int64_t kTimeGrain = 2;
+constexpr std::int64_t kFineMargin = 50'000'000;
 
-std::int64_t SecondsNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
+std::int64_t NanosecondsNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+std::int64_t LastChange(const FileIdentity& status) {
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  return std::max(status.modifiedSeconds * kPerSecond + status.modifiedNanoseconds,
+                  status.changedSeconds * kPerSecond + status.changedNanoseconds);
 }
 
 }  // namespace
@@ -37,6 +48,19 @@ bool HeaderText::StillHeld(const std::string& dosName) const {
   if (!held_ || dosName != dosName_) return false;
   const std::optional<FileIdentity> now = HostFileIdentity(hostPath_);
   return now && *now == identity_;
+}
+
+// Whether any change to the directory after `lookedAt` gives it another
+// status: it last changed a while before. Some file systems keep its time in
+// whole seconds (or two), so that an entry made in the same second would
+// not change it; those that keep nanoseconds need only a small margin.
+bool HeaderText::Settled(const FileIdentity& directory, std::int64_t lookedAt) {
+  if (fineTimesPath_ != hostPath_) {
+    fineTimesPath_ = hostPath_;
+    fineTimes_ = HostKeepsFineTimes(hostPath_);
+  }
+  if (fineTimes_) return LastChange(directory) + kFineMargin < lookedAt;
+  return directory.modifiedSeconds + kTimeGrain < lookedAt / 1'000'000'000;
 }
 
 const std::string& HeaderText::Lines(const std::string& dosName) {
@@ -63,14 +87,12 @@ const std::string* HeaderText::HeldLines(const std::string& dosName,
   dosName_ = dosName;
   // The directory's version is taken before the search, so an entry made
   // after it shows at the next look.
+  const std::int64_t lookedAt = NanosecondsNow();
   hostPath_ = DirectoryOf(dosName);
   const std::optional<FileIdentity> directory = HostFileIdentity(hostPath_);
   if (!FindFirstEntry(dosName)) {
-    // None, as long as the directory stays the version searched; but only
-    // for a directory last changed a while ago, as some file systems keep
-    // its time in whole seconds (or two): an entry made in the same second
-    // would not change it.
-    held_ = directory && directory->modifiedSeconds + kTimeGrain < SecondsNow();
+    // None, as long as the directory stays the version searched.
+    held_ = directory && Settled(*directory, lookedAt);
     if (held_) identity_ = *directory;
     return &text_;
   }

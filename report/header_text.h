@@ -5,7 +5,9 @@
 // each report and copied into it in blocks, never held. A missing one is
 // looked for again only when one stat of its directory shows another
 // version (an entry made or removed), as the sysop may put it there during
-// the run.
+// the run; and while the directory changed too recently for its time to
+// tell a later change (2 s, or 50 ms where the file system keeps
+// nanoseconds).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ class HeaderText {
  private:
   bool StillHeld(const std::string& dosName) const;
   void ReadAll(TextReader& header);
+  bool Settled(const FileIdentity& directory, std::int64_t lookedAt);
 
   std::string text_;
   // `text_` is the file at `hostPath_` as `identity_` says; or, when empty,
@@ -40,6 +43,10 @@ class HeaderText {
   std::string dosName_;
   std::string hostPath_;
   FileIdentity identity_;
+  // Whether the file system of the directory at `fineTimesPath_` keeps
+  // nanoseconds: looked up once a run.
+  std::optional<std::string> fineTimesPath_;
+  bool fineTimes_ = false;
 };
 
 }  // namespace vantrel

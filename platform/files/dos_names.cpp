@@ -378,6 +378,8 @@ std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath) {
   return ops::IdentityOf(status);
 }
 
+bool HostKeepsFineTimes(const std::string& hostPath) { return ops::KeepsFineTimes(hostPath); }
+
 void CountAsDrive(std::string_view dosName) {
   if (HasDriveLetter(dosName)) return;
   if (const std::optional<std::string> hostPath = HostPath(dosName)) ops::SetHostRoot(*hostPath);

@@ -71,6 +71,9 @@ bool HostEntryExists(const std::string& hostPath);
 // The version of the file at a resolved host path (one stat), or nullopt
 // when there is none.
 std::optional<FileIdentity> HostFileIdentity(const std::string& hostPath);
+// Whether the file system at a resolved host path keeps a change's time to
+// the nanosecond (platform/files/file_operations.h KeepsFineTimes).
+bool HostKeepsFineTimes(const std::string& hostPath);
 
 // Lets a host path (GTPATH=/srv/bbs/gt) count as a mapped drive: the host's
 // files may be reached inside it as inside a drive's directory

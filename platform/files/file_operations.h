@@ -216,6 +216,11 @@ std::uint64_t EntrySize(const std::string& path);
 std::optional<std::string> RealPath(const std::string& path);
 // When a directory last changed, in nanoseconds of the system clock.
 std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory);
+// Whether the file system holding `path` keeps a change's time to the
+// nanosecond (as ext4, xfs, btrfs, tmpfs, overlayfs, f2fs and zfs do), so
+// that a change a while after a look always gives another time; false where
+// times may be as coarse as FAT's 2 s, or the kind is not known (Windows).
+bool KeepsFineTimes(const std::string& path);
 
 // How the temporary file of a replace in `directory` is created. POSIX
 // makes it with the old file's permission bits when the file as created is

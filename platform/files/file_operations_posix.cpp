@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #endif
 
@@ -249,6 +250,28 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
   struct stat info {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return std::nullopt;
   return Nanoseconds(info.st_mtim);
+}
+
+bool KeepsFineTimes(const std::string& path) {
+#ifdef __linux__
+  struct statfs info {};
+  if (::statfs(path.empty() ? "." : path.c_str(), &info) != 0) return false;
+  switch (static_cast<std::uint32_t>(info.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlayfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)path;
+  return false;
+#endif
 }
 
 namespace {

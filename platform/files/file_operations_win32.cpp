@@ -482,6 +482,8 @@ std::optional<std::int64_t> DirectoryChangedAt(const std::string& directory) {
   return NanosecondsOf(data.ftLastWriteTime);
 }
 
+bool KeepsFineTimes(const std::string&) { return false; }
+
 Creation CreationFor(const OpenDirectory&, const struct stat*) { return Creation{}; }
 
 int TakeOverAttributes(int fd, const std::string& targetPath, const struct stat*, const Creation&) {

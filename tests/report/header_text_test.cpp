@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/files/fault_injection.h"
 #include "tests/testing/fixtures.h"
@@ -58,6 +60,50 @@ TEST(HeaderText, IsReadOnceAndAgainOnlyForAnotherVersion) {
     step.change();
     EXPECT_EQ(header.Lines(name), step.lines);
     EXPECT_EQ(counted.opens, step.opens);
+  }
+}
+
+// Once its directory has been still for a while, a missing one is not
+// looked for while the directory stays as it was; whatever enters it after
+// that is seen, in any letter case, and so is one made right after another
+// change.
+TEST(HeaderText, AMissingOneIsSeenOnceMadeAfterItsDirectoryWasTrusted) {
+  TempTree tree;
+  const std::string name = tree.Path("GT") + "\\VANTREL.TXT";
+  tree.MakeDirectory("GT");
+  tree.Write("ELSEWHERE.TXT", "moved in\n");
+  const auto still = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* lines;
+  };
+  const Step steps[] = {
+      {"after a while", still, ""},
+      {"trusted", [] {}, ""},
+      {"written as named", [&] { tree.Write("GT/VANTREL.TXT", "one\n"); }, "one\r\n"},
+      {"removed, then a while",
+       [&] {
+         std::filesystem::remove(tree.Path("GT/VANTREL.TXT"));
+         still();
+       },
+       ""},
+      {"written in lower case", [&] { tree.Write("GT/vantrel.txt", "two\n"); }, "two\r\n"},
+      {"removed, then a log at once",
+       [&] {
+         std::filesystem::remove(tree.Path("GT/vantrel.txt"));
+         tree.Write("GT/LOG.TXT", "x");
+       },
+       ""},
+      {"renamed in right after",
+       [&] { std::filesystem::rename(tree.Path("ELSEWHERE.TXT"), tree.Path("GT/Vantrel.Txt")); },
+       "moved in\r\n"},
+  };
+  HeaderText header;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(header.Lines(name), step.lines);
   }
 }
 
