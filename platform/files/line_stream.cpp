@@ -36,6 +36,11 @@ struct LineStream::State {
   std::size_t length = 0;
   std::uint64_t blockOffset = 0;  // of the block's first byte in the file
   std::uint64_t lineOffset = 0;   // of the current line's first byte
+  // The size of a regular file when opened: once that much is read the
+  // file is taken as ended, without one more read to find no bytes. One
+  // that grew after the open is found changed by its identity; bytes found
+  // beyond it while reading are read to the real end.
+  std::optional<std::uint64_t> sizeAtOpen;
   bool endOfFile = false;
   // The current line: its head is handed out; `inLine` while the bytes
   // after the head (up to its CR) are still unread.
@@ -49,6 +54,12 @@ struct LineStream::State {
   bool HasByte() {
     if (position < length) return true;
     if (endOfFile) return false;
+    if (sizeAtOpen == blockOffset + length) {
+      blockOffset += length;
+      position = length = 0;
+      endOfFile = true;
+      return false;
+    }
     const ssize_t got = ops::Read(file.get(), block.get(), kBlockSize);
     if (got < 0) ops::StopFor(errno, false, "cannot read", dosName);
     blockOffset += length;
@@ -149,6 +160,11 @@ std::optional<LineStream> LineStream::TryOpen(std::string_view dosName,
   state->hostPath = std::move(hostPath);
   state->identity = ops::IdentityOf(status);
   if (asNamed) state->statusAsNamed = status;
+  // Where the status cannot hold every size (Windows' 32 bits), the file
+  // is read to its end.
+  if (sizeof(status.st_size) >= sizeof(std::uint64_t) && S_ISREG(status.st_mode)) {
+    state->sizeAtOpen = static_cast<std::uint64_t>(status.st_size);
+  }
   return LineStream(std::move(state));
 }
 

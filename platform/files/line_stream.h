@@ -4,7 +4,8 @@
 // writer, in blocks, or skipped. A line ends at a carriage return, and one
 // line feed directly after it belongs to the line end; a line feed alone
 // and Ctrl-Z are ordinary bytes, so a copy loses nothing. Copies end every
-// line with CR LF.
+// line with CR LF. A regular file ends where its size at the open says,
+// unless more bytes than that are found while reading.
 //
 // Failures end the run with the run-time error stop for the file's DOS name.
 #pragma once

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/content_hash.h"
 #include "tests/testing/fixtures.h"
 
 namespace vantrel {
@@ -181,6 +182,33 @@ TEST(LineStream, GivesWhereEachLineBeginsInTheFile) {
     EXPECT_EQ(back.offsets,
               (std::vector<std::uint64_t>{0, 4, 7, 11, afterLong, afterLong + 2, afterLong + 6}))
         << (copy ? "every line copied" : "every line skipped");
+  }
+}
+
+// A file is taken as ended where its size at the open says, unless a read
+// finds more: then it is read to its real end, and the read hash covers
+// every byte read.
+TEST(LineStream, ReadsToTheRealEndOfAFileThatGrewAfterTheOpen) {
+  for (const std::size_t size : {std::size_t{4}, kBlock + 5}) {
+    SCOPED_TRACE("opened at " + std::to_string(size) + " bytes");
+    TempTree tree;
+    const std::string first(size - 1, 'a');
+    tree.Write("MSG.TXT", first + "\r");
+    auto stream = LineStream::TryOpen("MSG.TXT", kHead);
+    ASSERT_TRUE(stream.has_value());
+    // More than a block more: found beyond the size in the read that
+    // crosses it, and on in the next.
+    const std::string more(2 * kBlock, 'm');
+    const std::string grown = first + "\r\n" + more + "\r\n";
+    tree.Write("MSG.TXT", grown);
+    std::vector<std::string> heads;
+    std::string_view head;
+    while (stream->NextLine(head)) heads.emplace_back(head);
+    EXPECT_EQ(heads, (std::vector<std::string>{first.substr(0, kHead), more.substr(0, kHead)}));
+    EXPECT_EQ(stream->LineOffset(), grown.size());
+    ContentHash all;
+    all.Add(grown);
+    EXPECT_EQ(stream->ReadHash(), all.value());
   }
 }
 
